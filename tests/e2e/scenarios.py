@@ -1,0 +1,497 @@
+"""End-to-end scenarios: each is a function (program, supplied, screens) that
+runs one Session of the real program and raises on a fault. Register a new
+one with @scenario; it then runs in the e2e CTest test and can be run alone
+by name (e2e.py PROGRAM SUPPLIED NAME).
+"""
+import os
+import time
+
+from kvarnis_e2e import APP_TITLE, Session, check, wait_until
+
+ALL = {}
+
+
+def scenario(function):
+    ALL[function.__name__] = function
+    return function
+
+
+def cp1251(text):
+    return text.encode("cp1251")
+
+
+def crlf(*lines):
+    return b"".join(cp1251(line) + b"\r\n" for line in lines)
+
+
+DEFAULT_PAGE = crlf("<html>", "<head>", "<title>Заголовок окна</title>", "</head>", "<body>",
+                    "Здравствуйте, это моя первая страница.", "<br>", "Добро пожаловать!", "</body>", "</html>")
+
+TEMPLATE = crlf("<html>", "<head>", "<title></title>", "</head>", "<body>", "Здравствуйте, это моя первая ",
+                "страница.", "<br>", "Добро пожаловать!", "</body>", "</html>")
+
+TIPS = "Советы"
+NEW_PROJECT = "Создание нового проекта"
+NEW_PACKAGE = "Создание нового пакета"
+PARAMETERS = "Параметры проекта"
+TEMPLATE_CHANGE = "Проект: Изменение шаблона"
+TEMPLATE_REPLACE = "Проект:Замена шаблона"
+NEW_COMPONENT = "Компоненты: Новый компонент, создание нового компонента"
+INSTALLATION = "Компоненты: Установка компонента"  # the component and the package installation windows
+COMPOSER = "Компоненты: Создание нового компонента"
+CONFIGURATION = "Компоненты: Конфигурация пакетов"
+OPTIONS = "Опции проекта"
+MANAGEMENT = "Управление пакетами, шаблонами, тэгами"
+ABOUT = "О программе..."
+
+SERVER_FILES = {
+    "/hdd/DB/codes.zip": b"PK\x05\x06" + b"\0" * 18,
+    "/hdd/text/RU.txt": crlf("Версия 2.0"),
+    "/hdd/text/RUa.txt": crlf("1 сентября"),
+    "/hdd/text/RUb.txt": crlf("Пакет тэгов", "Пакет шаблонов"),
+    "/hdd/text/RUc.txt": crlf("Новые тэги"),
+}
+
+
+def close_tips(s):
+    """The tips window opens by itself a second after start; close it."""
+    tips = s.window(TIPS, wait=15)
+    s.close_window(tips)
+    s.window_gone(TIPS)
+    s.check_running("after the tips window closed")
+
+
+def page_text(s):
+    return s.text(s.text_box(s.main, "Код страницы"))
+
+
+def open_window(s, menu_path, title, index=0):
+    s.menu(*menu_path)
+    return wait_until(lambda: [w for w in s.windows() if w.name == title][index:index + 1], 10, 0.05,
+                      "the window " + repr(title))[0]
+
+
+def installation_window(s, which):
+    """The component (Form8) and package (Form11) installation windows share a
+    caption; the package one has "Загрузить все" missing and "Показать" present."""
+    for w in s.windows():
+        if w.name == INSTALLATION:
+            names = {b.name for b in s.find_all(w, "push button")}
+            if (which == "package") == ("Показать" in names):
+                return w
+    return None
+
+
+@scenario
+def quit_policy(program, supplied, screens):
+    """The program ends when, and only when, the main window closes: boxes
+    answered while no window of the program is active, and other windows
+    closed in any order, never end it."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+
+        # The template windows: "Изменить" > "Да" > "Продолжить" > OK.
+        form2 = open_window(s, ("Файл", "Новый...", "Проект"), NEW_PROJECT)
+        s.press(s.button(form2, "Сохранить"))
+        wait_until(lambda: s.enabled(s.button(form2, "Создать...")), 5, 0.05, "Создать... enabled")
+        s.press(s.button(form2, "Создать..."))
+        form5 = s.window(TEMPLATE_CHANGE)
+        s.press(s.button(form5, "Изменить"))
+        form6 = s.window(TEMPLATE_REPLACE)
+        s.press(s.button(form6, "Да"))
+        s.window_gone(TEMPLATE_REPLACE)
+        s.focus_nothing()
+        s.press(s.button(form5, "Продолжить"))
+        s.answer_box("enter", expect="Новый проект создан успешно!")
+        s.window_gone(TEMPLATE_CHANGE)
+        template = page_text(s)
+        check(template == TEMPLATE.decode("cp1251").replace("\r\n", "\n"), "the template is the page: %r" % template)
+        check(s.read("Code.txt") == TEMPLATE, "Да wrote the template to Code.txt")
+
+        # The error box of "Загрузить все", answered with a click on OK.
+        os.remove(s.path("update/Code5.txt"))
+        form8 = open_window(s, ("Компоненты", "Установка компонента..."), INSTALLATION)
+        s.focus_nothing()
+        s.press(s.button(form8, "Загрузить все"))
+        text = s.answer_box("click", expect="Cannot open file")
+        check(text.endswith(".") and "code5.txt" in text.lower(), "error box text %r" % text)
+
+        # "Начать установку" > OK with no window active.
+        s.focus_nothing()
+        s.press(s.button(form8, "Начать установку"))
+        s.answer_box("enter", expect="Чтобы начать установку нажмите установить ещё раз.")
+
+        # A download message with no window of the program active.
+        s.menu("Компоненты", "Установка пакета...")
+        form11 = wait_until(lambda: installation_window(s, "package"), 10, 0.05, "the package installation window")
+        s.focus_nothing()
+        s.press(s.button(form11, "Загрузить"))
+        s.answer_box("enter", expect="SUCCESFUL")
+        s.wait_opened(1)
+
+        # Other windows closed in any order; then the page is still there.
+        s.close_window(form11)
+        s.close_window(form8)
+        wait_until(lambda: not [w for w in s.windows() if w.name == INSTALLATION], 10, 0.05, "the windows to close")
+        time.sleep(0.5)
+        s.check_running("after the other windows closed")
+        check(page_text(s) == template, "the page editor keeps its page")
+
+        # "Выход" ends it, with exit code 0.
+        s.menu("Файл", "Выход")
+        wait_until(lambda: not s.running(), 10, 0.05, "the program to end")
+        check(s.proc.returncode == 0, "exit code %s" % s.proc.returncode)
+
+
+def file_url(s, relative):
+    return "file://" + os.path.join(s.work, relative)
+
+
+def status_text(s):
+    bar = s.find(s.main, "status bar")
+    labels = [l for l in s.find_all(bar, "label")]
+    return labels[0].name if labels else ""
+
+
+@scenario
+def main_window(program, supplied, screens):
+    """The page editor and its commands: compile and start, save, load,
+    close, typing, shell-open of the page, the help and the web site, and the
+    error box of a missing file answered while no window is active."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        tips = s.window(TIPS, wait=15)
+        s.screenshot("Form14", tips)
+        s.click(s.button(tips, "Следующий совет"))
+        wait_until(lambda: s.text(s.text_box(tips, "Совет")) != "Чтобы начать свой проект, нажмите Файл->Новый->Проект.\n",
+                   5, 0.05, "the next tip")
+        check(s.text(s.text_box(tips, "Совет")).replace("\n", "\r\n").encode("cp1251") == s.read("help/info/help001.txt"),
+              "the first tip file is shown")
+        s.close_window(tips)
+        s.window_gone(TIPS)
+        s.screenshot("Form1", s.main)
+
+        s.menu("Проект", "Компилировать проект")
+        wait_until(lambda: s.exists("Web.html"), 10, 0.05, "Web.html")
+        for name in ("SaveWeb.txt", "WebProject.html", "Project.wp", "SaveCode.txt", "Web.html"):
+            check(s.read(name) == DEFAULT_PAGE, name + " holds the default page")
+        check(s.wait_opened(1) == [file_url(s, "Web.html")], "the page opens in the browser: %r" % s.opened())
+        wait_until(lambda: status_text(s) == "Веб-проект уже запущен", 5, 0.05, "the status text")
+
+        # Typed text, Cyrillic included, saved in the program's code page.
+        s.type_into(s.text_box(s.main, "Код страницы"), "<p>Привет, мир</p>")
+        wait_until(lambda: page_text(s) == "<p>Привет, мир</p>", 10, 0.05, "the typed text", lambda: page_text(s))
+        s.menu("Файл", "Сохранить")
+        wait_until(lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt") == cp1251("<p>Привет, мир</p>"),
+                   5, 0.05, "SaveCode.txt with the typed text")
+
+        # "Загрузить код" without a code.txt: the error box, no window active.
+        s.focus_nothing()
+        s.press(s.button(s.main, "Загрузить код"))
+        text = s.answer_box("click", expect="Cannot open file")
+        check(os.path.join(s.work, "code.txt") in text and text.endswith(".") and not text.endswith(".."),
+              "error box: %r" % text)
+        check(page_text(s) == "<p>Привет, мир</p>", "the page editor keeps its text")
+
+        s.menu("Файл", "Закрыть")
+        wait_until(lambda: page_text(s) == "Файл закрыт.", 5, 0.05, "Файл закрыт.")
+
+        # Shell-open: the help, the web site, "Удалить из проекта..." runs DELWEB.BAT.
+        s.menu("Справка", "Справочная информация")
+        s.menu("Справка", "Сайт программы")
+        s.menu("Справка", "Тех. поддержка")
+        opened = s.wait_opened(4)
+        check(opened[1:] == [file_url(s, "help/help.chm"), "http://kvarnis.ru", "http://kvarnis.ru/forum/2"],
+              "opened %r" % opened)
+        s.menu("Проект", "Удалить из проекта...")
+        wait_until(lambda: not s.exists("Web.html"), 10, 0.05, "DELWEB.BAT to remove Web.html")
+        s.check_running()
+
+
+@scenario
+def open_project(program, supplied, screens):
+    """"Открыть проект...": a chosen project loads; cancel and a typed name of
+    no file change nothing and show nothing."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        with open(s.path("my.wp"), "wb") as f:
+            f.write(b"<b>project</b>\n")
+        before = page_text(s)
+
+        def dialog():
+            return wait_until(lambda: [w for w in s.windows() if w.getRoleName() == "dialog" and w.name != APP_TITLE],
+                              10, 0.05, "the file dialog")[0]
+
+        def name_box(d):
+            return [e for e in s.find_all(d, "text") if s.enabled(e)][0]
+
+        # Cancel.
+        s.menu("Файл", "Открыть проект...")
+        d = dialog()
+        s.screenshot("OpenDialog", d)
+        s.key("Escape")
+        s.window_gone(d.name)
+        check(page_text(s) == before and s.no_box(), "cancel changes nothing")
+
+        # A typed name of a file that does not exist: accepted, nothing happens.
+        s.menu("Файл", "Открыть проект...")
+        d = dialog()
+        s.type_into(name_box(d), "nothing.wp")
+        s.key("Return")
+        s.window_gone(d.name)
+        time.sleep(0.5)
+        check(s.no_box() and page_text(s) == before, "a missing project changes nothing and shows nothing")
+        check(len(s.windows()) == 1, "no other window: %r" % [w.name for w in s.windows()])
+
+        # A real project file, chosen by name.
+        s.menu("Файл", "Открыть проект...")
+        d = dialog()
+        s.type_into(name_box(d), "my.wp")
+        s.key("Return")
+        s.window_gone(d.name)
+        wait_until(lambda: page_text(s) == "<b>project</b>\n", 10, 0.05, "the project in the page editor")
+        s.check_running()
+
+
+@scenario
+def project_windows(program, supplied, screens):
+    """The new-project and new-package dialogs, the template windows ("Нет"
+    keeps Code.txt), the project parameters and the project options."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        form2 = open_window(s, ("Файл", "Новый...", "Проект"), NEW_PROJECT)
+        s.screenshot("Form2", form2)
+        s.type_into(s.text_box(form2, "Заголовок проекта:"), "Мой сайт")
+        s.press(s.button(form2, "Сохранить"))
+        wait_until(lambda: s.exists("options1.txt") and s.read("options1.txt") == cp1251("Мой сайт"), 5, 0.05,
+                   "options1.txt", lambda: s.exists("options1.txt") and s.read("options1.txt"))
+        check(s.read("options2.txt") == crlf("Здесь будет ваше описание проекта..."), "options2.txt")
+        s.press(s.button(form2, "Создать..."))
+        form5 = s.window(TEMPLATE_CHANGE)
+        s.window_gone(NEW_PROJECT)
+        wait_until(lambda: s.main.name == "Мой сайт", 5, 0.05, "the main window's caption")
+        s.screenshot("Form5", form5)
+        s.press(s.button(form5, "Изменить"))
+        form6 = s.window(TEMPLATE_REPLACE)
+        s.screenshot("Form6", form6)
+        s.press(s.button(form6, "Нет"))
+        s.window_gone(TEMPLATE_REPLACE)
+        check(not s.exists("Code.txt"), "Нет writes nothing")
+        s.close_window(form5)
+        s.window_gone(TEMPLATE_CHANGE)
+        # The boxes still carry the application title, not the new caption.
+        s.focus_nothing()
+        s.press(s.button(s.main, "Загрузить код"))
+        s.answer_box("enter", expect="Cannot open file")
+
+        form3 = open_window(s, ("Файл", "Новый...", "Пакет"), NEW_PACKAGE)
+        s.screenshot("Form3", form3)
+        s.press(s.button(form3, "Отмена создания"))
+        s.window_gone(NEW_PACKAGE)
+
+        form4 = open_window(s, ("Запуск", "Параметры"), PARAMETERS)
+        s.screenshot("Form4", form4)
+        s.press(s.button(form4, "Закрыть"))
+        s.window_gone(PARAMETERS)
+
+        form15 = open_window(s, ("Проект", "Опции проекта..."), OPTIONS)
+        s.screenshot("Form15", form15)
+        s.click(s.find(form15, "check box", "Расрешить просмотр web.html"))
+        bar = s.find(s.main, "menu bar")
+        view = s.find_all(s.find(bar, "menu item", "Проект"), "menu item", "Просмотр кода", showing=False)[0]
+        wait_until(lambda: not s.enabled(view), 5, 0.05, "Просмотр кода disabled")
+        s.press(s.button(form15, "Закрыть"))
+        s.window_gone(OPTIONS)
+        s.menu("Проект", "Опции проекта...")  # enables it again
+        wait_until(lambda: s.enabled(view), 5, 0.05, "Просмотр кода enabled")
+        s.check_running()
+
+
+@scenario
+def component_windows(program, supplied, screens):
+    """The new-component window, the page composer, the package configuration
+    window (real clicks on its stack of "Сохранить" buttons) and the
+    component installation window."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        # New component: fill the background, assemble, view, continue.
+        form7 = open_window(s, ("Компоненты", "Новый компонент..."), NEW_COMPONENT)
+        s.screenshot("Form7", form7)
+        s.press(s.button(form7, "Залить фон"))
+        s.press(s.button(form7, "Собрать код"))
+        view = s.button(form7, "Просмотр в браузере")
+        wait_until(lambda: s.enabled(view), 5, 0.05, "Просмотр в браузере enabled")
+        s.press(view)
+        wait_until(lambda: s.exists("Code.html"), 5, 0.05, "Code.html")
+        check(b'<body text="#336699" bgcolor="#000000">' in s.read("Code.html"), "the background is in Code.html")
+        check(s.wait_opened(1) == [file_url(s, "Code.html")], "Code.html opens: %r" % s.opened())
+        s.press(s.button(form7, "Продолжить"))
+        s.window_gone(NEW_COMPONENT)
+        check(page_text(s).replace("\n", "\r\n").encode("cp1251") == s.read("Code.html"), "the page is the component")
+
+        # Page composer: a colour, then "Компиляция".
+        form9 = open_window(s, ("Компоненты", "Создание компонента"), COMPOSER)
+        s.screenshot("Form9", form9)
+        s.press(s.button(form9, "Синий"))
+        wait_until(lambda: s.text(s.text_box(form9, "Шрифт")) == '<font color="#0000FF"></font>', 5, 0.05,
+                   "the colour tag")
+        s.press(s.button(form9, "Компиляция"))
+        wait_until(lambda: s.exists("Code.txt"), 5, 0.05, "Code.txt")
+        check(s.read("Web.html") == s.read("Code.txt") and b'<font color="#0000FF"></font>' in s.read("Web.html"),
+              "the composed page")
+        check(s.wait_opened(2)[1] == file_url(s, "Web.html"), "Web.html opens")
+        s.close_window(form9)
+        s.window_gone(COMPOSER)
+
+        # Package configuration: open a code file, edit it, save with a real
+        # click where all the "Сохранить" buttons lie on each other.
+        form10 = open_window(s, ("Компоненты", "Конфигурация пакетов..."), CONFIGURATION)
+        s.screenshot("Form10", form10)
+        s.press(s.button(form10, "<html>"))
+        code = [t for t in s.find_all(form10, "text")][0]
+        wait_until(lambda: s.text(code) == "<html>\n", 5, 0.05, "Code1.txt in the frame", lambda: s.text(code))
+        s.type_into(code, "<html lang=\"ru\">")
+        saves = s.find_all(form10, "push button", "Сохранить")
+        s.click(saves[-1])
+        wait_until(lambda: s.read("update/Code1.txt") == b'<html lang="ru">', 5, 0.05, "update/Code1.txt saved")
+        # A colour: its hidden button now lies on top and saves to Code8.txt.
+        before8 = s.read("update/Code8.txt")
+        s.press(s.button(form10, "Красный"))
+        wait_until(lambda: s.text(code) == '<font color="#FF0000"></font>', 5, 0.05, "the colour tag")
+        s.click(s.find_all(form10, "push button", "Сохранить")[-1])
+        wait_until(lambda: s.read("update/Code8.txt") != before8, 5, 0.05, "update/Code8.txt saved")
+        check(s.read("update/Code8.txt") == b'<font color="#FF0000"></font>', "the tag went to Code8.txt")
+        check(s.read("update/Code1.txt") == b'<html lang="ru">', "Code1.txt untouched")
+        s.close_window(form10)
+        s.window_gone(CONFIGURATION)
+
+        # Component installation: load all, install into Code.txt.
+        form8 = open_window(s, ("Компоненты", "Установка компонента..."), INSTALLATION)
+        s.screenshot("Form8", form8)
+        s.press(s.button(form8, "Загрузить все"))
+        wait_until(lambda: s.text(s.text_box(form8, "Открытие документа")) == '<html lang="ru">', 5, 0.05,
+                   "the fragments loaded")
+        s.press(s.button(form8, "Начать установку"))
+        s.answer_box("enter", expect="Файл Code.txt будет автоматически изменен!")
+        s.press(s.button(form8, "Установить"))
+        wait_until(lambda: s.read("Code.txt").startswith(b'<html lang="ru">'), 5, 0.05, "Code.txt installed")
+        expected = b"".join(s.read("update/Code%d.txt" % n) for n in range(1, 11))
+        check(s.read("Code.txt") == expected, "Code.txt joins the ten code files")
+        s.menu("Запуск", "Старт проекта")  # still disabled: nothing happens
+        time.sleep(0.3)
+        check(len(s.opened()) == 2, "a disabled item does nothing")
+        s.check_running()
+
+
+@scenario
+def package_windows(program, supplied, screens):
+    """Downloads through a local update server (one missing), the text files
+    shown, "Удалить"; the package management batch files; the About window."""
+    files = dict(SERVER_FILES)
+    del files["/hdd/text/RUb.txt"]
+    with Session(program, supplied, screens, files) as s:
+        close_tips(s)
+        s.menu("Компоненты", "Установка пакета...")
+        form11 = wait_until(lambda: installation_window(s, "package"), 10, 0.05, "the package installation window")
+        s.screenshot("Form11", form11)
+        s.focus_nothing()
+        s.press(s.button(form11, "Обновить"))
+        s.answer_box("enter", expect="Информация успешно загружена с сервера <update.kvarnis.ru>")
+        s.answer_box("click", expect="Информация успешно загружена")
+        s.answer_box("escape", expect="Нет соединения с сервером <update.kvarnis.ru>")
+        s.answer_box("enter", expect="Информация успешно загружена")
+        temp = "file://" + s.temp + "/"
+        check(s.wait_opened(3) == [temp + "RU.txt", temp + "RUa.txt", temp + "RUc.txt"], "opened %r" % s.opened())
+        s.press(s.button(form11, "Показать"))
+        text = s.answer_box("enter")  # RUb.txt is missing: its reading error
+        check(text, "an error for the missing file")
+        check(s.text(s.text_box(form11, "Версия компонента:")) == "Версия 2.0\n", "RU.txt shown")
+        check(s.text(s.text_box(form11, "Дата упаковки:")) == "1 сентября\n", "RUa.txt shown")
+        s.press(s.button(form11, "Удалить"))
+        wait_until(lambda: not os.path.exists(os.path.join(s.temp, "RU.txt")), 10, 0.05, "delcodes.bat")
+        s.close_window(form11)
+
+        form16 = open_window(s, ("Опции", "Изменение пакетной коллекции"), MANAGEMENT)
+        s.screenshot("Form16", form16)
+        s.press(s.button(form16, "Создать копию пакетов"))
+        wait_until(lambda: os.path.exists(s.path("update/backup/Code10.txt")), 10, 0.05, "create.bat")
+        s.close_window(form16)
+
+        # "Tavrel.exe" stands in for the system-information tool here.
+        if os.path.lexists(s.path("Tavrel.exe")):
+            os.remove(s.path("Tavrel.exe"))
+        with open(s.path("Tavrel.exe"), "w") as f:
+            f.write("#!/bin/sh\npwd > tavrel.txt\n")
+        os.chmod(s.path("Tavrel.exe"), 0o755)
+        form17 = open_window(s, ("Справка", "О программе..."), ABOUT)
+        s.screenshot("Form17", form17)
+        s.press(s.button(form17, "Информация о системе..."))
+        wait_until(lambda: s.exists("tavrel.txt") and s.read("tavrel.txt") == (s.work + "\n").encode(), 10, 0.05,
+                   "Tavrel.exe started in the working folder")
+        s.press(s.button(form17, "Закрыть"))
+        s.window_gone(ABOUT)
+        s.check_running()
+
+
+@scenario
+def error_boxes(program, supplied, screens):
+    """Files that cannot be opened or created, and a download that fails:
+    each shows its box, answered in turn by Enter, a click and Esc, with and
+    without an active window; the command stops there and the program goes on."""
+    files = dict(SERVER_FILES)
+    del files["/hdd/DB/codes.zip"]
+    with Session(program, supplied, screens, files) as s:
+        tips = s.window(TIPS, wait=15)
+        os.remove(s.path("help/info/help001.txt"))
+        s.click(s.button(tips, "Следующий совет"))
+        text = s.answer_box("enter", expect="Cannot open file")
+        check(os.path.join(s.work, "help", "info", "help001.txt") in text, "the tip file's path: %r" % text)
+        check(len(s.find_all(tips, "push button", "Следующий совет")) == 1, "the tip buttons stay as they were")
+        s.close_window(tips)
+        s.window_gone(TIPS)
+
+        # The toolbar's "Загрузить сохранённый код" without a SaveCode.txt.
+        s.focus_nothing()
+        s.press(s.button(s.main, "Загрузить сохранённый код"))
+        s.answer_box("escape", expect="SaveCode.txt")
+        check(page_text(s).replace("\n", "\r\n").encode("cp1251") == DEFAULT_PAGE, "the page editor keeps its text")
+
+        # The package configuration window: a missing code file, then a save
+        # into a folder that is gone.
+        form10 = open_window(s, ("Компоненты", "Конфигурация пакетов..."), CONFIGURATION)
+        os.remove(s.path("update/Code2.txt"))
+        s.focus_nothing()
+        s.press(s.button(form10, "<head>"))
+        s.answer_box("click", expect="Code2.txt")
+        s.press(s.button(form10, "<html>"))
+        code = s.find_all(form10, "text")[0]
+        wait_until(lambda: s.text(code) == "<html>\n", 5, 0.05, "Code1.txt in the frame")
+        os.rename(s.path("update"), s.path("update.moved"))
+        s.click(s.find_all(form10, "push button", "Сохранить")[-1])
+        text = s.answer_box("enter", expect="Cannot create file")
+        check(os.path.join(s.work, "update", "Code1.txt") in text, "the path of the file: %r" % text)
+        check(not os.path.exists(s.path("update")), "no folder is created")
+        s.close_window(form10)
+
+        # A download that fails: its message, with no window active.
+        s.menu("Компоненты", "Установка пакета...")
+        form11 = wait_until(lambda: installation_window(s, "package"), 10, 0.05, "the package installation window")
+        s.focus_nothing()
+        s.press(s.button(form11, "Загрузить"))
+        text = s.answer_box("click", expect="Нет соединения с сервером <update.kvarnis.ru>")
+        check(text.endswith("http://update.kvarnis.ru/hdd/DB/codes.zip"), "the failing address: %r" % text)
+        check(not os.path.exists(os.path.join(s.temp, "codes.ZIP")) and s.opened() == [], "nothing stored or opened")
+        s.check_running()
+
+
+@scenario
+def close_box_of_main_window(program, supplied, screens):
+    """The main window's close box ends the program at once, with other
+    windows open and unsaved text, without asking."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        s.window(TIPS, wait=15)
+        open_window(s, ("Компоненты", "Создание компонента"), COMPOSER)
+        s.type_into(s.text_box(s.main, "Код страницы"), "unsaved")
+        s.close_window(s.main)
+        wait_until(lambda: not s.running(), 10, 0.05, "the program to end")
+        check(s.proc.returncode == 0, "exit code %s" % s.proc.returncode)
+        check(not s.exists("SaveCode.txt") and not s.exists("Web.html"), "nothing saved")
