@@ -22,6 +22,7 @@ missing).
 """
 import argparse
 import fcntl
+import hashlib
 import os
 import shutil
 import subprocess
@@ -86,7 +87,7 @@ def apt_purge(*packages):
 
 def repack(deb, folder, out):
     """The next version of the package: the same files, but one supplied file
-    changed (dpkg-deb -R, then -b). Returns its version."""
+    changed (dpkg-deb -R, then -b). Returns the first version and the next."""
     root = os.path.join(folder, "next")
     run("dpkg-deb", "-R", deb, root)
     control = os.path.join(root, "DEBIAN", "control")
@@ -99,14 +100,15 @@ def repack(deb, folder, out):
     changed = SUPPLIED.lstrip("/") + "/" + CHANGED
     with open(os.path.join(root, changed), "ab") as f:
         f.write(CHANGED_TEXT)
+    with open(os.path.join(root, changed), "rb") as f:
+        digest = hashlib.md5(f.read()).hexdigest()
     md5sums = os.path.join(root, "DEBIAN", "md5sums")
     with open(md5sums, encoding="utf-8") as f:
         sums = f.read().splitlines()
-    digest = output("md5sum", os.path.join(root, changed)).split()[0]
     with open(md5sums, "w", encoding="utf-8") as f:
         f.writelines((digest + "  " + changed if line.endswith("  " + changed) else line) + "\n" for line in sums)
     run("dpkg-deb", "--root-owner-group", "-b", root, out, stdout=subprocess.DEVNULL)
-    return upgraded
+    return version, upgraded
 
 
 def tree(folder):
@@ -201,11 +203,10 @@ def first_run(command, data_home, screens):
 
 def test(deb, folder, screens):
     upgrade = os.path.join(folder, "kvarnis_upgrade.deb")
-    upgraded = repack(deb, folder, upgrade)
+    version, upgraded = repack(deb, folder, upgrade)
 
     apt_install(deb)
-    version = installed_version()
-    check(version is not None, "kvarnis is installed")
+    check(installed_version() == version, "installed %s, found %s" % (version, installed_version()))
     validate_desktop_files()
     command = menu_command()
 
