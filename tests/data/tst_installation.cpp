@@ -1,7 +1,7 @@
 // Installation: "cmake --install" into a fresh prefix puts the program, its
-// launcher, the desktop entry, the icons, the AppStream data and the supplied
-// files in place, and the launcher started from there prepares a per-user
-// working folder and starts the program in it.
+// launcher, the desktop entry, the icons, the AppStream data, the manual pages
+// and the supplied files in place, and the launcher started from there
+// prepares a per-user working folder and starts the program in it.
 #include "supplied.h"
 
 #include <QImage>
@@ -57,10 +57,12 @@ private:
 QString TestInstallation::installed(const QString &variable, const QString &rest) const
 {
     // GNUInstallDirs' relative folders, as the build was configured (an
-    // empty data folder stands for the data root).
+    // empty data or manual folder stands for the data root, or its man).
     QString folder = cacheValue(variable);
     if (folder.isEmpty() && variable == QStringLiteral("CMAKE_INSTALL_DATADIR"))
         folder = cacheValue(QStringLiteral("CMAKE_INSTALL_DATAROOTDIR"));
+    if (folder.isEmpty() && variable == QStringLiteral("CMAKE_INSTALL_MANDIR"))
+        folder = cacheValue(QStringLiteral("CMAKE_INSTALL_DATAROOTDIR")) + QStringLiteral("/man");
     return QDir::cleanPath((QDir::isAbsolutePath(folder) ? folder : m_prefix + u'/' + folder) + u'/' + rest);
 }
 
@@ -93,6 +95,8 @@ void TestInstallation::installsTheProgramAndItsDesktopFiles_data()
     QTest::newRow("icon 32") << "CMAKE_INSTALL_DATADIR" << "icons/hicolor/32x32/apps/kvarnis.png" << false << 32;
     QTest::newRow("icon 256") << "CMAKE_INSTALL_DATADIR" << "icons/hicolor/256x256/apps/kvarnis.png" << false << 256;
     QTest::newRow("scalable icon") << "CMAKE_INSTALL_DATADIR" << "icons/hicolor/scalable/apps/kvarnis.svg" << false << 0;
+    QTest::newRow("manual page") << "CMAKE_INSTALL_MANDIR" << "man1/kvarnis.1" << false << 0;
+    QTest::newRow("Russian manual page") << "CMAKE_INSTALL_MANDIR" << "ru/man1/kvarnis.1" << false << 0;
 }
 
 void TestInstallation::installsTheProgramAndItsDesktopFiles()
@@ -108,6 +112,8 @@ void TestInstallation::installsTheProgramAndItsDesktopFiles()
         QCOMPARE(QImage(file.filePath()).size(), QSize(iconSize, iconSize));
     if (path.endsWith(QStringLiteral(".svg")))
         QVERIFY(readFile(file.filePath()).contains("<svg"));
+    if (path.endsWith(QStringLiteral(".1")))
+        QVERIFY(readFile(file.filePath()).startsWith(".TH KVARNIS 1 "));
 }
 
 void TestInstallation::installsTheSuppliedFiles()

@@ -146,9 +146,13 @@ class Session:
     """One run of the program under a private X server."""
 
     def __init__(self, program, supplied, screens=None, server_files=None, env=None, name="session",
-                 server_root=None):
+                 server_root=None, data_home=None):
+        """Without `supplied`, the program is a launcher that prepares its own
+        working folder (kvarnis/work of the data folder, with "C:\\temp");
+        `data_home` keeps that data folder beyond the session."""
         self.program = os.path.abspath(program)
-        self.supplied = os.path.abspath(supplied)
+        self.supplied = supplied and os.path.abspath(supplied)
+        self.given_data_home = data_home and os.path.abspath(data_home)
         self.screens = screens
         self.server_files = server_files or {}
         self.server_root = server_root and os.path.abspath(server_root)
@@ -175,11 +179,14 @@ class Session:
     def start(self):
         require_tools()
         self.tmp = tempfile.mkdtemp(prefix="kvarnis-e2e-")
-        self.work = os.path.join(self.tmp, "work")
-        shutil.copytree(self.supplied, self.work, symlinks=True)
-        self.data_home = os.path.join(self.tmp, "data")
+        self.data_home = self.given_data_home or os.path.join(self.tmp, "data")
         self.temp = os.path.join(self.data_home, "kvarnis", "drive_c", "temp")  # "C:\temp"
-        os.makedirs(self.temp)
+        if self.supplied:
+            self.work = os.path.join(self.tmp, "work")
+            shutil.copytree(self.supplied, self.work, symlinks=True)
+            os.makedirs(self.temp)
+        else:
+            self.work = os.path.join(self.data_home, "kvarnis", "work")
         home = os.path.join(self.tmp, "home")
         runtime = os.path.join(self.tmp, "runtime")
         bindir = os.path.join(self.tmp, "bin")
@@ -220,7 +227,8 @@ class Session:
         self.env = env
         self.log_path = os.path.join(self.tmp, "program.log")
         self.log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([self.program], cwd=self.work, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen([self.program], cwd=self.work if self.supplied else home, env=env, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
         self.procs.append(self.proc)
 
         import pyatspi
