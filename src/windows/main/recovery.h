@@ -22,6 +22,8 @@ class TMenuItem;
 
 class Recovery : public QObject
 {
+    Q_OBJECT
+
 public:
     // Journals `page`; `restoreItem` is enabled while there is a page of an
     // earlier run to bring back that differs from the page shown; `status`
