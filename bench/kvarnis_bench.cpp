@@ -372,6 +372,16 @@ int main(int argc, char **argv)
          [&] { main.Memo1->setText(++journaled % 2 ? otherPage : page); return seconds([&] { recovery.writeNow(); }); },
          [&] { return runProcess(QStringLiteral("dd"), {QStringLiteral("if=Code.txt"), QStringLiteral("of=copy.txt"), QStringLiteral("bs=1M"),
                                                         QStringLiteral("conv=fsync"), QStringLiteral("status=none")}); }},
+        {"journal of that page after a keystroke (bytes rebuilt from the view)", "a durable copy of its bytes (dd conv=fsync)", 1.2,
+         [&] {
+             main.Memo1->setText(page);
+             settle(&main);
+             main.Memo1->moveCursor(QTextCursor::End);
+             QTest::keyClick(main.Memo1, ++journaled % 2 ? Qt::Key_A : Qt::Key_B);
+             return seconds([&] { recovery.writeNow(); });
+         },
+         [&] { return runProcess(QStringLiteral("dd"), {QStringLiteral("if=Code.txt"), QStringLiteral("of=copy.txt"), QStringLiteral("bs=1M"),
+                                                        QStringLiteral("conv=fsync"), QStringLiteral("status=none")}); }},
         {"end of the program, the default page changed (its journal)", "the same end, the page unchanged", 10,
          [&] { QByteArray out; runProcess(self, {QStringLiteral("--child"), QStringLiteral("end-app"), dir.path()}, &out); return out.trimmed().toDouble(); },
          [&] { QByteArray out; runProcess(self, {QStringLiteral("--child"), QStringLiteral("end-floor"), dir.path()}, &out); return out.trimmed().toDouble(); },

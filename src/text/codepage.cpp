@@ -141,14 +141,22 @@ QString viewOfText(QByteArrayView bytes)
 QByteArray textOfView(QStringView raw)
 {
     const CodePage &table = codePage();
-    QByteArray out;
-    out.reserve(raw.size() + raw.size() / 16);
+    const auto isBreak = [](char16_t u) { return u == u'\n' || u == QChar::ParagraphSeparator || u == QChar::LineSeparator; };
+    // Sized once (a break is two bytes) and filled without a test of room
+    // per character: a whole page is rebuilt after each pause in typing.
+    qsizetype breaks = 0;
+    for (const QChar c : raw)
+        breaks += isBreak(c.unicode());
+    QByteArray out(raw.size() + breaks, Qt::Uninitialized);
+    char *dst = out.data();
     for (const QChar c : raw) {
         const char16_t u = c.unicode();
-        if (u == u'\n' || u == QChar::ParagraphSeparator || u == QChar::LineSeparator)
-            out.append("\r\n", 2);
-        else
-            out.append(encodeOne(u, table));
+        if (isBreak(u)) {
+            *dst++ = '\r';
+            *dst++ = '\n';
+        } else {
+            *dst++ = encodeOne(u, table);
+        }
     }
     return out;
 }

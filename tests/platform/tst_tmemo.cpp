@@ -73,6 +73,62 @@ void pasteThrough(TMemo &memo, PastePath path)
     }
 }
 
+// The roads by which text comes into a box other than setting it, each at
+// the box's cursor: typed (a key a character, a pair of surrogates
+// included), from an input method, pasted, dropped, inserted by an
+// accessibility client, or set whole by one.
+enum class Way { Typing, InputMethod, Paste, Drop, AccessibleInsert, AccessibleValue };
+
+void bringText(QWidget *box, Way way, const QString &text)
+{
+    auto *memo = qobject_cast<QPlainTextEdit *>(box);
+    auto *line = qobject_cast<QLineEdit *>(box);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    switch (way) {
+    case Way::Typing:
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text.mid(i, length), {});
+            i += length - 1;
+        }
+        break;
+    case Way::InputMethod: {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(box, &event);
+        break;
+    }
+    case Way::Paste:
+        QGuiApplication::clipboard()->setText(text);
+        if (line)
+            line->paste();
+        else
+            memo->paste();
+        break;
+    case Way::Drop: {
+        QMimeData data;
+        data.setText(text);
+        QWidget *target = line ? box : memo->viewport();
+        const QPoint at = line ? QPoint(line->width() - 4, line->height() / 2) : memo->cursorRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &drop);
+        break;
+    }
+    case Way::AccessibleInsert:
+        QVERIFY(accessible && accessible->editableTextInterface());
+        accessible->editableTextInterface()->insertText(line ? line->cursorPosition() : memo->textCursor().position(), text);
+        break;
+    case Way::AccessibleValue:
+        QVERIFY(accessible);
+        accessible->setText(QAccessible::Value, text);
+        break;
+    }
+}
+
 } // namespace
 
 class TestTMemo : public QObject
@@ -146,24 +202,22 @@ void TestTMemo::pasteTakesText()
     QCOMPARE(memo.text(), QByteArray("\xDF\xA0" "b\r\nc"));
 }
 
-enum class Arrival { Paste, Drop, InputMethod, AccessibleInsert, AccessibleValue };
-
 void TestTMemo::zeroByteEndsText_data()
 {
-    QTest::addColumn<Arrival>("arrival");
+    QTest::addColumn<Way>("arrival");
     QTest::addColumn<QByteArray>("expected");
     // "ab", a zero, "cd" arrive after "one" of "one\r\ntwo\r\n".
-    QTest::newRow("paste") << Arrival::Paste << QByteArray("oneab");
-    QTest::newRow("drop") << Arrival::Drop << QByteArray("oneab");
-    QTest::newRow("input method") << Arrival::InputMethod << QByteArray("oneab");
-    QTest::newRow("accessibility insert") << Arrival::AccessibleInsert << QByteArray("oneab");
+    QTest::newRow("paste") << Way::Paste << QByteArray("oneab");
+    QTest::newRow("drop") << Way::Drop << QByteArray("oneab");
+    QTest::newRow("input method") << Way::InputMethod << QByteArray("oneab");
+    QTest::newRow("accessibility insert") << Way::AccessibleInsert << QByteArray("oneab");
     // An accessibility client setting the value replaces the whole text.
-    QTest::newRow("accessibility value") << Arrival::AccessibleValue << QByteArray("ab");
+    QTest::newRow("accessibility value") << Way::AccessibleValue << QByteArray("ab");
 }
 
 void TestTMemo::zeroByteEndsText()
 {
-    QFETCH(Arrival, arrival);
+    QFETCH(Way, arrival);
     QFETCH(QByteArray, expected);
     kv::test::TestEnv env(false);
     TMemo memo(nullptr, "Memo1", {0, 0, 300, 200}, {"one", "two"});
@@ -173,40 +227,7 @@ void TestTMemo::zeroByteEndsText()
     QTextCursor at = memo.textCursor();
     at.setPosition(3);
     memo.setTextCursor(at);
-    const QString arriving = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&memo);
-    switch (arrival) {
-    case Arrival::Paste:
-        QGuiApplication::clipboard()->setText(arriving);
-        memo.paste();
-        break;
-    case Arrival::Drop: {
-        QMimeData data;
-        data.setText(arriving);
-        const QPoint end = memo.cursorRect(at).center();
-        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(memo.viewport(), &enter);
-        QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(memo.viewport(), &move);
-        QDropEvent drop(QPointF(end), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(memo.viewport(), &drop);
-        break;
-    }
-    case Arrival::InputMethod: {
-        QInputMethodEvent event;
-        event.setCommitString(arriving);
-        QCoreApplication::sendEvent(&memo, &event);
-        break;
-    }
-    case Arrival::AccessibleInsert:
-        QVERIFY(accessible && accessible->editableTextInterface());
-        accessible->editableTextInterface()->insertText(3, arriving);
-        break;
-    case Arrival::AccessibleValue:
-        QVERIFY(accessible);
-        accessible->setText(QAccessible::Value, arriving);
-        break;
-    }
+    bringText(&memo, arrival, QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
     QCOMPARE(memo.text(), expected);
     // The view ends there too, once the edit is over.
     QTRY_COMPARE(memo.toPlainText(), QString::fromLatin1(expected));
@@ -339,7 +360,6 @@ void TestTMemo::capacityHoldsTheBenchmarkPage()
 // The boxes a character may arrive in: a text box whose text becomes part of
 // a page, any other text box, a single-line box.
 enum class Box { Page, Plain, Line };
-enum class Way { Typing, InputMethod, Paste, Drop, AccessibleInsert, AccessibleValue };
 
 void TestTMemo::charactersOutsideCodePage_data()
 {
@@ -398,51 +418,7 @@ void TestTMemo::charactersOutsideCodePage()
     memo.setTextCursor(at);
     line.setCursorPosition(3);
 
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-    switch (way) {
-    case Way::Typing:
-        // A key types a whole character, a pair of surrogates included.
-        for (qsizetype i = 0; i < arriving.size(); ++i) {
-            const qsizetype length = arriving.at(i).isHighSurrogate() ? 2 : 1;
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, arriving.mid(i, length), {});
-            i += length - 1;
-        }
-        break;
-    case Way::InputMethod: {
-        QInputMethodEvent event;
-        event.setCommitString(arriving);
-        QCoreApplication::sendEvent(widget, &event);
-        break;
-    }
-    case Way::Paste:
-        QGuiApplication::clipboard()->setText(arriving);
-        if (box == Box::Line)
-            line.paste();
-        else
-            memo.paste();
-        break;
-    case Way::Drop: {
-        QMimeData data;
-        data.setText(arriving);
-        QWidget *target = box == Box::Line ? widget : memo.viewport();
-        const QPoint end = box == Box::Line ? QPoint(line.width() - 4, line.height() / 2) : memo.cursorRect(at).center();
-        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &move);
-        QDropEvent drop(QPointF(end), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &drop);
-        break;
-    }
-    case Way::AccessibleInsert:
-        QVERIFY(accessible && accessible->editableTextInterface());
-        accessible->editableTextInterface()->insertText(3, arriving);
-        break;
-    case Way::AccessibleValue:
-        QVERIFY(accessible);
-        accessible->setText(QAccessible::Value, arriving);
-        break;
-    }
+    bringText(widget, way, arriving);
 
     // Bytes exact around it; shown in the box as they are held.
     const QByteArray expected = way == Way::AccessibleValue ? taken : before.left(3) + taken + before.mid(3);
