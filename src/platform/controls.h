@@ -46,8 +46,8 @@ void place(QWidget *control, const char *name, const QRect &geometry);
 
 // A character the code page lacks that the user brings into a text box
 // becomes "?" there (except in the boxes of a page, see TMemo), and the
-// program is told, so that it can say so. One listener at a time; none
-// clears it.
+// program is told, so that it can say so. One listener at a time; an empty
+// one stops the telling.
 void setOnCharactersReplaced(std::function<void()> listener);
 void tellCharactersReplaced();
 
