@@ -15,6 +15,7 @@
 #include "text/filenames.h"
 #include "text/textfile.h"
 #include "windows/main/mainwindow.h"
+#include "windows/main/recovery.h"
 #include "windows/package_installation/packageinstallationwindow.h"
 
 #include <QApplication>
@@ -142,6 +143,8 @@ struct Row
     double goal;
     std::function<double()> own;
     std::function<double()> base;
+    // The goal is at most this many milliseconds more than the floor, not a ratio.
+    bool added = false;
 };
 
 // --- children: one measurement each in a fresh process -------------------
@@ -201,6 +204,29 @@ int child(const QString &mode, const QStringList &args)
         std::fflush(stdout);
         std::_Exit(0);
     }
+    if (mode == QStringLiteral("end-app") || mode == QStringLiteral("end-floor")) {
+        // The end of the program by its main window, with the default page
+        // changed a moment before (its journal is written at the end) or not.
+        QDir::setCurrent(args.value(0));
+        Registry::create();
+        TForm1 &main = *registry().Form1;
+        main.Timer1->stop();
+        main.showForm();
+        settle(&main);
+        if (mode == QStringLiteral("end-app")) {
+            main.Memo1->moveCursor(QTextCursor::End);
+            QTest::keyClick(main.Memo1, Qt::Key_A);
+        }
+        QElapsedTimer t;
+        QTimer::singleShot(0, &main, [&] {
+            t.start();
+            main.close();
+        });
+        QApplication::exec();
+        std::printf("%.6f\n", double(t.nsecsElapsed()) / 1e9);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     if (mode == QStringLiteral("memory-floor")) {
         QMainWindow window;
         auto *edit = new QPlainTextEdit(&window);
@@ -233,6 +259,8 @@ int main(int argc, char **argv)
     const int rounds = args.value(0).toInt() > 0 ? args.value(0).toInt() : 5;
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
+    // The page's journals go to the benchmark's own state folder (and its children's).
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/state")));
     QDir().mkpath(QStringLiteral("drive_c/temp"));
     fileNames::setDriveRoot(dir.path() + QStringLiteral("/drive_c"));
     RecordingDesktopServices quiet;
@@ -304,6 +332,11 @@ int main(int argc, char **argv)
     };
     // The page editor as the program starts: the default ten-line page.
     const QByteArray defaultPage = main.Memo1->text();
+    // The page's journal, written with a page that differs from the last one each time.
+    Recovery &recovery = *main.findChild<Recovery *>();
+    QByteArray otherPage = page;
+    otherPage[0] = 'x';
+    int journaled = 0;
 
     std::vector<Row> rows = {
         {"start-up to the main window's first frame", "bare Qt window with a QPlainTextEdit", 1.25,
@@ -335,6 +368,24 @@ int main(int argc, char **argv)
                                                        QStringLiteral("bs=1M"), QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
              });
          }},
+        {"journal of that page", "a durable copy of its bytes (dd conv=fsync)", 1.2,
+         [&] { main.Memo1->setText(++journaled % 2 ? otherPage : page); return seconds([&] { recovery.writeNow(); }); },
+         [&] { return runProcess(QStringLiteral("dd"), {QStringLiteral("if=Code.txt"), QStringLiteral("of=copy.txt"), QStringLiteral("bs=1M"),
+                                                        QStringLiteral("conv=fsync"), QStringLiteral("status=none")}); }},
+        {"journal of that page after a keystroke (bytes rebuilt from the view)", "a durable copy of its bytes (dd conv=fsync)", 1.2,
+         [&] {
+             main.Memo1->setText(page);
+             settle(&main);
+             main.Memo1->moveCursor(QTextCursor::End);
+             QTest::keyClick(main.Memo1, ++journaled % 2 ? Qt::Key_A : Qt::Key_B);
+             return seconds([&] { recovery.writeNow(); });
+         },
+         [&] { return runProcess(QStringLiteral("dd"), {QStringLiteral("if=Code.txt"), QStringLiteral("of=copy.txt"), QStringLiteral("bs=1M"),
+                                                        QStringLiteral("conv=fsync"), QStringLiteral("status=none")}); }},
+        {"end of the program, the default page changed (its journal)", "the same end, the page unchanged", 10,
+         [&] { QByteArray out; runProcess(self, {QStringLiteral("--child"), QStringLiteral("end-app"), dir.path()}, &out); return out.trimmed().toDouble(); },
+         [&] { QByteArray out; runProcess(self, {QStringLiteral("--child"), QStringLiteral("end-floor"), dir.path()}, &out); return out.trimmed().toDouble(); },
+         true},
         {"one keystroke at the end of that page", "one keystroke in the default page", 2.0,
          [&] { main.Memo1->setText(page); settle(&main); const double s = typeAtEnd(main.Memo1); inColour(main.Memo1); return s; },
          [&] { main.Memo1->setText(defaultPage); settle(&main); return typeAtEnd(main.Memo1); }},
@@ -393,13 +444,19 @@ int main(int argc, char **argv)
             ratios.push_back(base > 0 ? own / base : 0);
         }
         const double r = median(ratios);
-        missed += r > row.goal;
+        const double addedMs = (median(owns) - median(bases)) * 1000;
+        const bool met = row.added ? addedMs <= row.goal : r <= row.goal;
+        missed += !met;
         // Seconds shown as milliseconds; the memory row counts kilobytes.
         const bool memory = row.goal == 1.3 && std::string(row.work).find("memory") != std::string::npos;
         const double scale = memory ? 1.0 / 1024 : 1000;
-        std::printf("%-52s %-40s %7.1f %s %7.1f %s %6.2fx %6.2fx  %s\n", row.work, row.floor, median(owns) * scale,
-                    memory ? "MB" : "ms", median(bases) * scale, memory ? "MB" : "ms", r, row.goal,
-                    r <= row.goal ? "met" : "MISSED");
+        if (row.added)
+            std::printf("%-52s %-40s %7.1f ms %7.1f ms %+6.1fms  +%.0fms  %s\n", row.work, row.floor, median(owns) * 1000,
+                        median(bases) * 1000, addedMs, row.goal, met ? "met" : "MISSED");
+        else
+            std::printf("%-52s %-40s %7.1f %s %7.1f %s %6.2fx %6.2fx  %s\n", row.work, row.floor, median(owns) * scale,
+                        memory ? "MB" : "ms", median(bases) * scale, memory ? "MB" : "ms", r, row.goal,
+                        met ? "met" : "MISSED");
         std::fflush(stdout);
     }
     server.closeWriteChannel();

@@ -144,6 +144,9 @@ ICONS = {
         + f'<circle cx="11" cy="11.5" r="4" fill="{BLUE}" stroke="{DARK_BLUE}"/>'
         f'<path d="M11 10.6v3.4" stroke="{PAPER}" stroke-width="1.6" stroke-linecap="round"/>'
         f'<circle cx="11" cy="8.9" r="0.9" fill="{PAPER}"/>'),
+    "document-revert": (
+        page() + lines(4.5, 3, [5, 7, 6])
+        + f'<g transform="translate(0 5.5) scale(0.66)">{curved_arrow()}</g>'),
     "document-save": floppy(),
     "document-save-as": (
         floppy()

@@ -6,9 +6,34 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QValidator>
 
 namespace kv {
 namespace {
+
+std::function<void()> &charactersReplacedListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+// Every edit of a line box passes its validator, whatever brought it (keys,
+// an input method, paste, drop, an accessibility client).
+class CodePageValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &position) const override
+    {
+        if (fitsCodePage(input))
+            return Acceptable;
+        const QString before = input.left(position);
+        position = int(standInFor(before, Stand::Question).size());
+        input = standInFor(input, Stand::Question);
+        tellCharactersReplaced();
+        return Acceptable;
+    }
+};
 
 // Enter presses the focused button as Space does, in every window and not
 // only in dialogs; the click enters through the dispatcher like a mouse click.
@@ -87,10 +112,22 @@ void TLabel::labels(QWidget *control)
     control->setAccessibleName(QString(m_caption).replace(u'\r', u' ').trimmed());
 }
 
+void setOnCharactersReplaced(std::function<void()> listener)
+{
+    charactersReplacedListener() = std::move(listener);
+}
+
+void tellCharactersReplaced()
+{
+    if (const auto &listener = charactersReplacedListener())
+        listener();
+}
+
 TEdit::TEdit(QWidget *parent, const char *name, const QRect &geometry, const char *initialText)
     : QLineEdit(QString::fromUtf8(initialText), parent)
 {
     place(this, name, geometry);
+    setValidator(new CodePageValidator(this));
 }
 
 QByteArray TEdit::text() const

@@ -44,6 +44,13 @@ private:
 // Names a control and gives it its place.
 void place(QWidget *control, const char *name, const QRect &geometry);
 
+// A character the code page lacks that the user brings into a text box
+// becomes "?" there (except in the boxes of a page, see TMemo), and the
+// program is told, so that it can say so. One listener at a time; an empty
+// one stops the telling.
+void setOnCharactersReplaced(std::function<void()> listener);
+void tellCharactersReplaced();
+
 class TButton : public QPushButton, public ClickCommand
 {
     Q_OBJECT
@@ -87,7 +94,8 @@ private:
     QString m_caption;
 };
 
-// A single-line text box; like every text box it holds bytes of the code page.
+// A single-line text box; like every text box it holds bytes of the code
+// page. A character the code page lacks becomes "?" as it arrives.
 class TEdit : public QLineEdit
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "platform/tmemo.h"
 
+#include "platform/controls.h"
 #include "platform/dispatch.h"
 #include "platform/htmlhighlighter.h"
 
@@ -82,6 +83,11 @@ void TMemo::setScrollBars(bool vertical)
 {
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::setCharacterReferences(bool on)
+{
+    m_references = on;
 }
 
 void TMemo::setHtmlHighlighting(bool on)
@@ -194,6 +200,7 @@ void TMemo::replaceText(const QByteArray &bytes, Undo undo)
                 m_exact.append(exact);
         document()->appendUndoItem(new WholeTextStep(this, before, bytes));
     }
+    Q_EMIT textReplaced();
 }
 
 void TMemo::restoreText(const QByteArray &bytes)
@@ -281,30 +288,65 @@ QMimeData *TMemo::createMimeDataFromSelection() const
     return data;
 }
 
+QString TMemo::arriving(const QString &text) const
+{
+    if (fitsCodePage(text))
+        return text;
+    if (!m_references)
+        tellCharactersReplaced();
+    return standInFor(text, m_references ? Stand::Reference : Stand::Question);
+}
+
 void TMemo::checkInsertedText(int position, int added)
 {
-    if (m_showing || added <= 0 || m_zeroPending)
+    if (m_showing || added <= 0 || m_tidyPending)
         return;
     QTextCursor range(document());
     range.setPosition(std::min(position, document()->characterCount() - 1));
     range.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
-    if (!range.selectedText().contains(QChar(0)))
+    const QString arrived = range.selectedText();
+    if (!arrived.contains(QChar(0)) && fitsCodePage(arrived))
         return;
     // The document is not changed from inside its own change signal.
-    m_zeroPending = true;
-    QMetaObject::invokeMethod(this, &TMemo::endAtZero, Qt::QueuedConnection);
+    m_tidyPending = true;
+    QMetaObject::invokeMethod(this, &TMemo::tidyArrivedText, Qt::QueuedConnection);
 }
 
-void TMemo::endAtZero()
+void TMemo::tidyArrivedText()
 {
-    m_zeroPending = false;
-    const qsizetype zero = document()->toRawText().indexOf(QChar(0));
-    if (zero < 0)
+    QTextDocument *doc = document();
+    const QString arrived = doc->toRawText();
+    const QString tidy = arriving(arrived.left(arrived.indexOf(QChar(0))));
+    if (tidy == arrived) {
+        m_tidyPending = false;
         return;
-    QTextCursor tail(document());
-    tail.setPosition(int(zero));
-    tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    tail.removeSelectedText();
+    }
+    // The edit that brought them is undone and done again tidied, so that
+    // it stays one step of undo. (After an edit that started the history
+    // afresh there is nothing to undo: the text is tidied where it is.)
+    QString before = arrived;
+    if (doc->isUndoAvailable()) {
+        doc->undo();
+        before = doc->toRawText();
+    }
+    // One edit replaces what lies between the parts the two texts share (a
+    // raw text's index is a document position).
+    qsizetype head = 0;
+    while (head < before.size() && head < tidy.size() && before.at(head) == tidy.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < tidy.size() - head
+           && before.at(before.size() - 1 - tail) == tidy.at(tidy.size() - 1 - tail))
+        ++tail;
+    QTextCursor edit(doc);
+    edit.setPosition(int(head));
+    edit.setPosition(int(before.size() - tail), QTextCursor::KeepAnchor);
+    const QString middle = tidy.mid(head, tidy.size() - head - tail);
+    if (middle.isEmpty())
+        edit.removeSelectedText();
+    else
+        edit.insertText(middle);
+    m_tidyPending = false;
 }
 
 bool TMemo::canInsertFromMimeData(const QMimeData *source) const
@@ -317,27 +359,27 @@ void TMemo::insertFromMimeData(const QMimeData *source)
     if (!canInsertFromMimeData(source) || isReadOnly())
         return;
     QString pasted = source->text();
-    if (!fitsInsertion(QStringView(pasted).left(pasted.indexOf(QChar(0))))) {
+    const qsizetype zero = pasted.indexOf(QChar(0));
+    const QString taken = arriving(pasted.left(zero));
+    if (!fitsInsertion(taken)) {
         runCommand([] { throw textExceedsCapacity(); });
         return;
     }
     QTextCursor edit = textCursor();
     edit.beginEditBlock();
-    const qsizetype zero = pasted.indexOf(QChar(0));
     if (zero >= 0) {
         // The text ends at the zero byte: what followed the selection goes.
-        pasted.truncate(zero);
         QTextCursor tail = edit;
         tail.setPosition(edit.selectionEnd());
         tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         tail.removeSelectedText();
     }
-    if (pasted.isEmpty()) {
+    if (taken.isEmpty()) {
         edit.removeSelectedText();
     } else {
         // Qt is handed a copy that holds the text alone.
         QMimeData text;
-        text.setText(pasted);
+        text.setText(taken);
         QPlainTextEdit::insertFromMimeData(&text);
     }
     edit.endEditBlock();
@@ -347,23 +389,50 @@ void TMemo::keyPressEvent(QKeyEvent *event)
 {
     // Keys that type: printable text, a tab, Return (a line break).
     const QString typed = event->text();
-    const bool types = !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t' || typed.at(0) == u'\r');
-    if (types && !isReadOnly() && !fitsInsertion(typed)) {
+    const char32_t first = typed.isEmpty() ? 0 : typed.toUcs4().constFirst();
+    const bool types = first != 0 && (QChar::isPrint(first) || first == u'\t' || first == u'\r');
+    if (!types || isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QString taken = arriving(typed);
+    if (!fitsInsertion(taken)) {
         event->accept();
         runCommand([] { throw textExceedsCapacity(); });
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    if (taken == typed) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // The same key, typing what stands for the character.
+    QKeyEvent standIn(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                      event->nativeModifiers(), taken, event->isAutoRepeat(), event->count(), event->device());
+    QPlainTextEdit::keyPressEvent(&standIn);
+    event->setAccepted(standIn.isAccepted());
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!event->commitString().isEmpty() && !isReadOnly() && !fitsInsertion(event->commitString())) {
+    const QString committed = event->commitString();
+    if (committed.isEmpty() || isReadOnly()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString taken = arriving(committed);
+    if (!fitsInsertion(taken)) {
         event->accept();
         runCommand([] { throw textExceedsCapacity(); });
         return;
     }
-    QPlainTextEdit::inputMethodEvent(event);
+    if (taken == committed) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent standIn(event->preeditString(), event->attributes());
+    standIn.setCommitString(taken, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&standIn);
+    event->setAccepted(standIn.isAccepted());
 }
 
 } // namespace kv

@@ -63,6 +63,17 @@ public:
     void setScrollBars(bool vertical);
     // Shows HTML in colour; the text itself is not touched.
     void setHtmlHighlighting(bool on);
+    // A character the code page lacks that arrives in the box (typed, from
+    // an input method, pasted, dropped, from an accessibility client)
+    // becomes "?" at once, and the program is told (tellCharactersReplaced),
+    // as in any box by default. In a box whose text becomes part of a page
+    // or a code file it becomes its numeric character reference instead,
+    // so the character is kept: on(true).
+    void setCharacterReferences(bool on);
+
+Q_SIGNALS:
+    // The whole text was replaced (set, cleared or loaded), not edited.
+    void textReplaced();
 
 protected:
     // Cut and copy put the raw selection on the clipboard, no-break spaces included.
@@ -78,12 +89,17 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    // Arriving text as the box takes it: the characters the code page lacks
+    // stood in for (see setCharacterReferences).
+    QString arriving(const QString &text) const;
     // A text box never holds a zero byte, however the text arrives: an edit
     // that brings one (an input method, an accessibility client) ends the
     // text there, as set text does. The bytes read never hold one; the view
-    // is cut right after the edit.
+    // is cut right after the edit. Characters the code page lacks that came
+    // in by a road that did not stand in for them are stood in for then
+    // too. Either change joins the edit's own step of undo.
     void checkInsertedText(int position, int added);
-    void endAtZero();
+    void tidyArrivedText();
 
     // Throws "Text exceeds memo capacity" for a text beyond the capacity.
     static void checkCapacity(QByteArrayView bytes);
@@ -104,7 +120,8 @@ private:
     mutable QByteArray m_bytes;
     mutable bool m_stale = false;
     bool m_showing = false;
-    bool m_zeroPending = false;
+    bool m_tidyPending = false;
+    bool m_references = false;
     HtmlHighlighter *m_highlighter = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #include "text/codepage.h"
 
-#include <QHash>
 #include <QStringDecoder>
 
 #include <array>
@@ -12,7 +11,9 @@ namespace {
 struct CodePage
 {
     std::array<char16_t, 256> toUnicode{};
-    QHash<char16_t, char> fromUnicode;
+    // The byte of each UTF-16 code unit from 0x80 on; 0 where the code page
+    // has none. A flat table: text is encoded a character at a time.
+    std::array<unsigned char, 0x10000> fromUnicode{};
 
     CodePage()
     {
@@ -25,7 +26,7 @@ struct CodePage
         for (int i = 0; i < 256; ++i) {
             toUnicode[i] = decoded.at(i).unicode();
             if (i >= 0x80 && toUnicode[i] != QChar::ReplacementCharacter)
-                fromUnicode.insert(toUnicode[i], char(i));
+                fromUnicode[toUnicode[i]] = static_cast<unsigned char>(i);
         }
     }
 };
@@ -36,12 +37,18 @@ const CodePage &codePage()
     return table;
 }
 
+// A widget's line and paragraph separators stand for line breaks (textOfView).
+bool inCodePage(char16_t c, const CodePage &table)
+{
+    return c < 0x80 || table.fromUnicode[c] != 0 || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
 char encodeOne(char16_t c, const CodePage &table)
 {
     if (c < 0x80)
         return char(c);
-    const auto it = table.fromUnicode.constFind(c);
-    return it == table.fromUnicode.cend() ? '?' : it.value();
+    const unsigned char byte = table.fromUnicode[c];
+    return byte ? char(byte) : '?';
 }
 
 } // namespace
@@ -71,6 +78,42 @@ QByteArray cp(const char *utf8)
     return toCp1251(QString::fromUtf8(utf8));
 }
 
+bool fitsCodePage(QStringView text)
+{
+    const CodePage &table = codePage();
+    for (const QChar c : text)
+        if (!inCodePage(c.unicode(), table))
+            return false;
+    return true;
+}
+
+QString standInFor(QStringView text, Stand stand)
+{
+    const CodePage &table = codePage();
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (inCodePage(c, table)) {
+            out.append(QChar(c));
+            continue;
+        }
+        if (stand == Stand::Question) {
+            out.append(u'?');
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+                ++i;
+            continue;
+        }
+        char32_t point = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            point = QChar::surrogateToUcs4(c, text[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            point = QChar::ReplacementCharacter; // half of a pair stands for no character
+        out.append(QStringLiteral("&#%1;").arg(uint(point)));
+    }
+    return out;
+}
+
 QString viewOfText(QByteArrayView bytes)
 {
     const CodePage &table = codePage();
@@ -98,14 +141,22 @@ QString viewOfText(QByteArrayView bytes)
 QByteArray textOfView(QStringView raw)
 {
     const CodePage &table = codePage();
-    QByteArray out;
-    out.reserve(raw.size() + raw.size() / 16);
+    const auto isBreak = [](char16_t u) { return u == u'\n' || u == QChar::ParagraphSeparator || u == QChar::LineSeparator; };
+    // Sized once (a break is two bytes) and filled without a test of room
+    // per character: a whole page is rebuilt after each pause in typing.
+    qsizetype breaks = 0;
+    for (const QChar c : raw)
+        breaks += isBreak(c.unicode());
+    QByteArray out(raw.size() + breaks, Qt::Uninitialized);
+    char *dst = out.data();
     for (const QChar c : raw) {
         const char16_t u = c.unicode();
-        if (u == u'\n' || u == QChar::ParagraphSeparator || u == QChar::LineSeparator)
-            out.append("\r\n", 2);
-        else
-            out.append(encodeOne(u, table));
+        if (isBreak(u)) {
+            *dst++ = '\r';
+            *dst++ = '\n';
+        } else {
+            *dst++ = encodeOne(u, table);
+        }
     }
     return out;
 }

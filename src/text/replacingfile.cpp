@@ -1,15 +1,50 @@
 #include "text/replacingfile.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
+namespace {
+
+// The name of a new version while it is written: hidden, and the program's
+// own by its form, ".kvarnis-PID-RANDOM.new", so that a later start can tell
+// what a killed program left from anything else in the folder, and whether
+// the program that is writing it still runs.
+QString temporaryName()
+{
+    return QStringLiteral(".kvarnis-%1-%2.new")
+        .arg(qint64(::getpid()))
+        .arg(QString::number(QRandomGenerator::global()->generate64(), 36));
+}
+
+// The number of the process that writes a temporary file so named; 0 for
+// any other name.
+qint64 writerOf(const QString &name)
+{
+    static const QRegularExpression form(QStringLiteral("^\\.kvarnis-([1-9][0-9]{0,9})-[0-9a-z]{1,13}\\.new$"));
+    const QRegularExpressionMatch match = form.match(name);
+    const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    return pid <= std::numeric_limits<pid_t>::max() ? pid : 0;
+}
+
+} // namespace
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // A process of another user answers EPERM.
+    return pid == qint64(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 void syncFolder(const QString &folder)
 {
@@ -22,24 +57,38 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+void removeStrayTemporaries(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".kvarnis-*.new")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const qint64 writer = writerOf(name);
+        if (writer != 0 && !processRuns(writer))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 ReplacingFile::ReplacingFile(const QString &target)
     : m_target(target)
 {
-    // QSaveFile writes through a symbolic link; to replace the link itself
-    // the new version is completed under a fresh name beside it first.
-    if (QFileInfo(target).isSymLink()) {
-        const QFileInfo info(target);
-        m_detour = info.path() + QStringLiteral("/.") + info.fileName() + u'.'
-            + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".new");
-    }
-    m_file.setFileName(m_detour.isEmpty() ? target : m_detour);
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    m_file.close();
+    if (m_created && !m_committed)
+        QFile::remove(m_file.fileName());
 }
 
 bool ReplacingFile::open()
 {
-    if (m_file.open(QIODevice::WriteOnly))
+    // The new version is written under a fresh name beside the target; the
+    // rename that puts it in place replaces a symbolic link there itself.
+    m_file.setFileName(QFileInfo(m_target).path() + u'/' + temporaryName());
+    // Its owner's alone until commit gives it its permissions.
+    m_created = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_created)
         return true;
-    const QString folder = QFileInfo(m_file.fileName()).path();
+    const QString folder = QFileInfo(m_target).path();
     // EACCES for a folder without write permission, EPERM for an immutable one.
     m_folderRefused = ::access(QFile::encodeName(folder).constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
     return false;
@@ -61,13 +110,15 @@ bool ReplacingFile::commit()
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    // QSaveFile flushes the new version to the disk and renames it.
-    if (!m_file.commit())
+    // On the disk before it takes the target's place.
+    if (::fdatasync(fd) != 0)
         return false;
-    if (!m_detour.isEmpty() && ::rename(QFile::encodeName(m_detour).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        QFile::remove(m_detour);
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
         return false;
-    }
+    if (::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return false;
+    m_committed = true;
     syncFolder(QFileInfo(m_target).path());
     return true;
 }

@@ -2,8 +2,9 @@
 // A new version of a file, written beside it and put in its place only when
 // complete and on the disk: a failure at any point (a full disk, a crash, a
 // power failure, a broken transfer) leaves the earlier file or the new one,
-// whole, and nothing else behind but, after a crash, a temporary file.
-#include <QSaveFile>
+// whole, and nothing else behind but, after a crash, a temporary file whose
+// name says it is the program's own, which the next start removes.
+#include <QFile>
 #include <QString>
 
 namespace kv {
@@ -15,30 +16,42 @@ public:
     // link there is replaced itself (resolve links first to write through
     // them).
     explicit ReplacingFile(const QString &target);
+    // Without a commit (or when it fails) the new version is removed.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
 
     // Creates the new version beside the target; false when the folder
     // takes no new file (then folderRefused() tells whether for want of
-    // permission).
+    // permission, and device().errorString() why).
     bool open();
     bool folderRefused() const { return m_folderRefused; }
     QFileDevice &device() { return m_file; }
     // Flushes the new version to the disk, renames it over the target and
     // flushes the folder. An earlier file's permissions (and owner, where
     // allowed) carry over; a new file gets the usual ones for the user.
-    // Without a commit (or when it fails) the new version is discarded when
-    // the object goes.
     bool commit();
 
 private:
     QString m_target;
-    // Where the new version is first renamed to when the target is a link,
-    // which QSaveFile would write through; empty otherwise.
-    QString m_detour;
-    QSaveFile m_file;
+    QFile m_file;
     bool m_folderRefused = false;
+    bool m_created = false;
+    bool m_committed = false;
 };
 
 // Flushes a folder's entries (a rename in it) to the disk.
 void syncFolder(const QString &folder);
+
+// Whether the process `pid` of this machine still runs (one of another user
+// included).
+bool processRuns(qint64 pid);
+
+// Removes from `folder` the temporary files of ReplacingFile that a program
+// killed while writing left behind: files whose name is one the program
+// gives its temporary files and whose program no longer runs. Nothing else
+// is touched, nor the temporary file of a save going on in another copy of
+// the program.
+void removeStrayTemporaries(const QString &folder);
 
 } // namespace kv

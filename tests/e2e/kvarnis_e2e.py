@@ -187,7 +187,9 @@ class Session:
             os.makedirs(self.temp)
         else:
             self.work = os.path.join(self.data_home, "kvarnis", "work")
-        home = os.path.join(self.tmp, "home")
+        # The program's state (the page's journals) stays in the session too.
+        self.state_home = os.path.join(self.tmp, "state")
+        home = self.home = os.path.join(self.tmp, "home")
         runtime = os.path.join(self.tmp, "runtime")
         bindir = os.path.join(self.tmp, "bin")
         for d in (home, runtime, bindir):
@@ -215,6 +217,7 @@ class Session:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "XDG_DATA_HOME": self.data_home,
+            "XDG_STATE_HOME": self.state_home,
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "XDG_RUNTIME_DIR": runtime,
@@ -227,8 +230,12 @@ class Session:
         self.env = env
         self.log_path = os.path.join(self.tmp, "program.log")
         self.log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([self.program], cwd=self.work if self.supplied else home, env=env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
+        self._launch()
+
+    def _launch(self):
+        # A launcher finds its working folder itself; it starts in the home folder.
+        self.proc = subprocess.Popen([self.program], cwd=self.work if self.supplied else self.home, env=self.env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
         self.procs.append(self.proc)
 
         import pyatspi
@@ -238,6 +245,17 @@ class Session:
             return self._find_app()
         self.app = wait_until(found, 60, 0.1, "the program on the accessibility bus")
         self.main = wait_until(lambda: self.window(APP_TITLE, wait=0), 30, 0.1, "the main window")
+
+    def kill(self, sig=signal.SIGKILL):
+        """Ends the program from outside, as a crash or `kill -9` does."""
+        self.proc.send_signal(sig)
+        self.proc.wait(10)
+
+    def restart(self):
+        """Starts the program again after it ended, in the same working
+        folder, state folder, X server and buses: the user's next run."""
+        wait_until(lambda: not self.running(), 10, 0.05, "the program to end")
+        self._launch()
 
     def _start_x(self):
         read, write = os.pipe()
@@ -575,6 +593,31 @@ class Session:
         return text
 
     # ---- files and records ----------------------------------------------
+
+    def journals(self):
+        """What the page's journals of every run hold (the state folder has
+        one folder, for the session's working folder)."""
+        found = []
+        root = os.path.join(self.state_home, "kvarnis")
+        for folder, _, names in os.walk(root):
+            for name in sorted(names):
+                if name.startswith("run-") and name.endswith(".html"):
+                    with open(os.path.join(folder, name), "rb") as f:
+                        found.append(f.read())
+        return found
+
+    def set_clipboard(self, text):
+        """Puts text on the X clipboard as another program does (xclip keeps
+        offering it until someone else takes the clipboard)."""
+        if shutil.which("xclip") is None:
+            raise Skip("xclip is not installed")
+        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=dict(os.environ, DISPLAY=self.display))
+        self.procs.append(clip)
+        clip.stdin.write(text.encode("utf-8"))
+        clip.stdin.close()
+        wait_until(lambda: self.x.selection_owner() != 0, 5, 0.05, "the text on the clipboard")
 
     def path(self, relative):
         return os.path.join(self.work, relative)

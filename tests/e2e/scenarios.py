@@ -603,3 +603,91 @@ def update_server(program, supplied, screens):
         with open(os.path.join(s.temp, "codes.ZIP"), "rb") as f:
             check(f.read() == archive, "codes.ZIP is the server's codes.zip")
         s.check_running()
+
+
+RESTORE_NOTICE = "Есть страница прошлого запуска: Файл > Восстановить страницу"
+
+
+def restore_and_save(s, line):
+    """The next run: its notice, "Восстановить страница", then "Сохранить"
+    writes the page that was lost."""
+    wait_until(lambda: status_text(s) == RESTORE_NOTICE, 10, 0.1, "the notice of the earlier page",
+               lambda: status_text(s))
+    close_tips(s)
+    check(page_text(s) == shown(DEFAULT_PAGE), "the next run starts with the default page")
+    s.menu("Файл", "Восстановить страницу")
+    wait_until(lambda: page_text(s) == line, 5, 0.05, "the page back", lambda: page_text(s))
+    check(status_text(s).startswith("Восстановлена страница от "), "status %r" % status_text(s))
+    s.screenshot("restored page", s.main)
+    s.menu("Файл", "Сохранить")
+    wait_until(lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt") == cp1251(line), 5, 0.05,
+               "SaveCode.txt with the typed line", lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt"))
+    s.check_running()
+
+
+@scenario
+def page_back_after_kill(program, supplied, screens):
+    """A line typed and never saved, then the program killed (kill -9): the
+    next start says there is a page of the last run, "Восстановить страницу"
+    brings it back, and "Сохранить" writes it."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        line = "<p>Набрано и не сохранено</p>"
+        s.type_into(s.text_box(s.main, "Код страницы"), line)
+        # The journal is written about a second after the typing stops.
+        wait_until(lambda: cp1251(line) in s.journals(), 5, 0.1, "the page's journal", s.journals)
+        s.kill()
+        check(not s.exists("SaveCode.txt"), "nothing saved")
+        s.restart()
+        restore_and_save(s, line)
+
+
+@scenario
+def page_back_after_close_box(program, supplied, screens):
+    """A line typed, then at once the main window's close box: the program
+    ends without asking, and the next start brings the line back."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        line = "<p>Закрыто крестиком</p>"
+        s.type_into(s.text_box(s.main, "Код страницы"), line)
+        s.close_window(s.main)
+        wait_until(lambda: not s.running(), 10, 0.05, "the program to end")
+        check(s.proc.returncode == 0, "exit code %s" % s.proc.returncode)
+        check(s.journals() == [cp1251(line)], "the journal holds the page: %r" % s.journals())
+        s.restart()
+        restore_and_save(s, line)
+
+
+@scenario
+def characters_outside_code_page(program, supplied, screens):
+    """"é" typed and "😀" pasted into the page editor become their numeric
+    character references at once, and "Сохранить" writes them; in the
+    package name (a box that is no page) "é" becomes "?" and the status bar
+    says so."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        memo = s.text_box(s.main, "Код страницы")
+        s.type_into(memo, "<p>caf")
+        s.type("é")
+        wait_until(lambda: page_text(s) == "<p>caf&#233;", 5, 0.05, "the reference typed", lambda: page_text(s))
+        s.set_clipboard(" 😀</p>")
+        s.key("ctrl+v")
+        expected = "<p>caf&#233; &#128512;</p>"
+        wait_until(lambda: page_text(s) == expected, 5, 0.05, "the reference pasted", lambda: page_text(s))
+        s.screenshot("references", s.main)
+        s.menu("Файл", "Сохранить")
+        wait_until(lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt") == expected.encode("ascii"), 5, 0.05,
+                   "SaveCode.txt with the references", lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt"))
+
+        # One "Вернуть назад" takes the pasted text and its reference away together.
+        s.menu("Правка", "Вернуть назад")
+        wait_until(lambda: page_text(s) == "<p>caf&#233;", 5, 0.05, "the paste undone", lambda: page_text(s))
+
+        form3 = open_window(s, ("Файл", "Новый...", "Пакет"), NEW_PACKAGE)
+        name = s.find(form3, "text", "Название пакета на английском языке:")
+        s.click(name)
+        wait_until(lambda: s.states(name).contains(s.atspi.STATE_FOCUSED), 5, 0.05, "the keyboard in the name")
+        s.type("café")
+        wait_until(lambda: s.text(name) == "caf?", 5, 0.05, "the name with \"?\"", lambda: s.text(name))
+        wait_until(lambda: "заменён" in status_text(s), 5, 0.05, "the status bar", lambda: status_text(s))
+        s.check_running()

@@ -5,6 +5,7 @@
 #include "support/httpserver.h"
 #include "support/testenv.h"
 #include "text/errors.h"
+#include "text/replacingfile.h"
 #include "text/textfile.h"
 
 #include <QDir>
@@ -126,9 +127,10 @@ void TestFaults::killedWhileSavingLeavesOldOrNew()
         QCOMPARE(page.size(), bytes);
         QVERIFY2(page == QByteArray(bytes, 'a') || page == QByteArray(bytes, 'b'), "a mix of two versions");
         // A killed program cannot tidy up: what it leaves is its temporary
-        // file, never a damaged page.
-        for (const QString &left : temporaries(env.folder(), {QStringLiteral("page.txt")}))
-            QFile::remove(env.path(left));
+        // file, never a damaged page, and the next start knows it for its
+        // own and removes it.
+        removeStrayTemporaries(env.folder());
+        QCOMPARE(temporaries(env.folder(), {QStringLiteral("page.txt")}), QStringList());
     }
 }
 

@@ -1,6 +1,8 @@
 // A text box as the user edits it: pasting, dropping and typing into it.
+#include "platform/controls.h"
 #include "platform/tmemo.h"
 #include "support/testenv.h"
+#include "text/codepage.h"
 #include "text/errors.h"
 
 #include <QAccessible>
@@ -9,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include <tuple>
 #include <QTest>
@@ -70,6 +73,62 @@ void pasteThrough(TMemo &memo, PastePath path)
     }
 }
 
+// The roads by which text comes into a box other than setting it, each at
+// the box's cursor: typed (a key a character, a pair of surrogates
+// included), from an input method, pasted, dropped, inserted by an
+// accessibility client, or set whole by one.
+enum class Way { Typing, InputMethod, Paste, Drop, AccessibleInsert, AccessibleValue };
+
+void bringText(QWidget *box, Way way, const QString &text)
+{
+    auto *memo = qobject_cast<QPlainTextEdit *>(box);
+    auto *line = qobject_cast<QLineEdit *>(box);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    switch (way) {
+    case Way::Typing:
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text.mid(i, length), {});
+            i += length - 1;
+        }
+        break;
+    case Way::InputMethod: {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(box, &event);
+        break;
+    }
+    case Way::Paste:
+        QGuiApplication::clipboard()->setText(text);
+        if (line)
+            line->paste();
+        else
+            memo->paste();
+        break;
+    case Way::Drop: {
+        QMimeData data;
+        data.setText(text);
+        QWidget *target = line ? box : memo->viewport();
+        const QPoint at = line ? QPoint(line->width() - 4, line->height() / 2) : memo->cursorRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &drop);
+        break;
+    }
+    case Way::AccessibleInsert:
+        QVERIFY(accessible && accessible->editableTextInterface());
+        accessible->editableTextInterface()->insertText(line ? line->cursorPosition() : memo->textCursor().position(), text);
+        break;
+    case Way::AccessibleValue:
+        QVERIFY(accessible);
+        accessible->setText(QAccessible::Value, text);
+        break;
+    }
+}
+
 } // namespace
 
 class TestTMemo : public QObject
@@ -86,6 +145,8 @@ private Q_SLOTS:
     void beyondCapacityKeepsText_data();
     void beyondCapacityKeepsText();
     void capacityHoldsTheBenchmarkPage();
+    void charactersOutsideCodePage_data();
+    void charactersOutsideCodePage();
 };
 
 void TestTMemo::pasteWithoutTextPastesNothing_data()
@@ -141,24 +202,22 @@ void TestTMemo::pasteTakesText()
     QCOMPARE(memo.text(), QByteArray("\xDF\xA0" "b\r\nc"));
 }
 
-enum class Arrival { Paste, Drop, InputMethod, AccessibleInsert, AccessibleValue };
-
 void TestTMemo::zeroByteEndsText_data()
 {
-    QTest::addColumn<Arrival>("arrival");
+    QTest::addColumn<Way>("arrival");
     QTest::addColumn<QByteArray>("expected");
     // "ab", a zero, "cd" arrive after "one" of "one\r\ntwo\r\n".
-    QTest::newRow("paste") << Arrival::Paste << QByteArray("oneab");
-    QTest::newRow("drop") << Arrival::Drop << QByteArray("oneab");
-    QTest::newRow("input method") << Arrival::InputMethod << QByteArray("oneab");
-    QTest::newRow("accessibility insert") << Arrival::AccessibleInsert << QByteArray("oneab");
+    QTest::newRow("paste") << Way::Paste << QByteArray("oneab");
+    QTest::newRow("drop") << Way::Drop << QByteArray("oneab");
+    QTest::newRow("input method") << Way::InputMethod << QByteArray("oneab");
+    QTest::newRow("accessibility insert") << Way::AccessibleInsert << QByteArray("oneab");
     // An accessibility client setting the value replaces the whole text.
-    QTest::newRow("accessibility value") << Arrival::AccessibleValue << QByteArray("ab");
+    QTest::newRow("accessibility value") << Way::AccessibleValue << QByteArray("ab");
 }
 
 void TestTMemo::zeroByteEndsText()
 {
-    QFETCH(Arrival, arrival);
+    QFETCH(Way, arrival);
     QFETCH(QByteArray, expected);
     kv::test::TestEnv env(false);
     TMemo memo(nullptr, "Memo1", {0, 0, 300, 200}, {"one", "two"});
@@ -168,40 +227,7 @@ void TestTMemo::zeroByteEndsText()
     QTextCursor at = memo.textCursor();
     at.setPosition(3);
     memo.setTextCursor(at);
-    const QString arriving = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&memo);
-    switch (arrival) {
-    case Arrival::Paste:
-        QGuiApplication::clipboard()->setText(arriving);
-        memo.paste();
-        break;
-    case Arrival::Drop: {
-        QMimeData data;
-        data.setText(arriving);
-        const QPoint end = memo.cursorRect(at).center();
-        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(memo.viewport(), &enter);
-        QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(memo.viewport(), &move);
-        QDropEvent drop(QPointF(end), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(memo.viewport(), &drop);
-        break;
-    }
-    case Arrival::InputMethod: {
-        QInputMethodEvent event;
-        event.setCommitString(arriving);
-        QCoreApplication::sendEvent(&memo, &event);
-        break;
-    }
-    case Arrival::AccessibleInsert:
-        QVERIFY(accessible && accessible->editableTextInterface());
-        accessible->editableTextInterface()->insertText(3, arriving);
-        break;
-    case Arrival::AccessibleValue:
-        QVERIFY(accessible);
-        accessible->setText(QAccessible::Value, arriving);
-        break;
-    }
+    bringText(&memo, arrival, QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
     QCOMPARE(memo.text(), expected);
     // The view ends there too, once the edit is over.
     QTRY_COMPARE(memo.toPlainText(), QString::fromLatin1(expected));
@@ -329,6 +355,85 @@ void TestTMemo::capacityHoldsTheBenchmarkPage()
     memo.loadLines(QStringLiteral("Code.txt"));
     QCOMPARE(memo.text().size(), page.size());
 
+}
+
+// The boxes a character may arrive in: a text box whose text becomes part of
+// a page, any other text box, a single-line box.
+enum class Box { Page, Plain, Line };
+
+void TestTMemo::charactersOutsideCodePage_data()
+{
+    // What arrives after "one" (of "one" CR LF "two" CR LF in a text box, of
+    // "one" in a line box), and what stands for it in the box's bytes.
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("arriving");
+    QTest::addColumn<QByteArray>("taken");
+    const struct
+    {
+        const char *name;
+        QString text;
+        QByteArray page;
+        QByteArray elsewhere;
+    } characters[] = {
+        {"e acute", QString::fromUtf8("é"), "&#233;", "?"},
+        // One reference for the whole code point, not one for each half of its pair.
+        {"emoji", QString::fromUtf8("😀"), "&#128512;", "?"},
+        {"between letters", QString::fromUtf8("a≈→b"), "a&#8776;&#8594;b", "a??b"},
+        {"the code page's own", QString::fromUtf8("«»—№€\u00A0Ж"), "\xAB\xBB\x97\xB9\x88\xA0\xC6", "\xAB\xBB\x97\xB9\x88\xA0\xC6"},
+    };
+    const std::pair<const char *, Way> ways[] = {
+        {"typing", Way::Typing}, {"input method", Way::InputMethod}, {"paste", Way::Paste}, {"drop", Way::Drop},
+        {"accessibility insert", Way::AccessibleInsert}, {"accessibility value", Way::AccessibleValue}};
+    const std::pair<const char *, Box> boxes[] = {{"page box", Box::Page}, {"other box", Box::Plain}, {"line box", Box::Line}};
+    for (const auto &[boxName, box] : boxes)
+        for (const auto &[wayName, way] : ways)
+            for (const auto &c : characters)
+                QTest::addRow("%s, %s, %s", boxName, wayName, c.name)
+                    << box << way << c.text << (box == Box::Page ? c.page : c.elsewhere);
+}
+
+void TestTMemo::charactersOutsideCodePage()
+{
+    QFETCH(Box, box);
+    QFETCH(Way, way);
+    QFETCH(QString, arriving);
+    QFETCH(QByteArray, taken);
+    kv::test::TestEnv env(false);
+    int told = 0;
+    setOnCharactersReplaced([&] { ++told; });
+    const auto forget = qScopeGuard([] { setOnCharactersReplaced({}); });
+
+    TMemo memo(nullptr, "Memo1", {0, 0, 300, 200}, {"one", "two"});
+    memo.setCharacterReferences(box == Box::Page);
+    TEdit line(nullptr, "Edit1", {0, 0, 300, 21}, "one");
+    QWidget *widget = box == Box::Line ? static_cast<QWidget *>(&line) : &memo;
+    const auto text = [&] { return box == Box::Line ? line.text() : memo.text(); };
+    const QByteArray before = text();
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    widget->setFocus();
+    QTextCursor at = memo.textCursor();
+    at.setPosition(3);
+    memo.setTextCursor(at);
+    line.setCursorPosition(3);
+
+    bringText(widget, way, arriving);
+
+    // Bytes exact around it; shown in the box as they are held.
+    const QByteArray expected = way == Way::AccessibleValue ? taken : before.left(3) + taken + before.mid(3);
+    QTRY_COMPARE(text(), expected);
+    if (box == Box::Line)
+        QTRY_COMPARE(line.QLineEdit::text(), fromCp1251(expected));
+    else
+        QTRY_COMPARE(memo.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), viewOfText(expected));
+    // Only a "?" is told of.
+    QCOMPARE(told > 0, box != Box::Page && !fitsCodePage(arriving));
+    // The reference is one step of undo with the edit that brought it.
+    if (box != Box::Line && way != Way::AccessibleValue) {
+        memo.undo();
+        QCOMPARE(memo.text(), before);
+    }
 }
 
 QTEST_MAIN(TestTMemo)

@@ -52,6 +52,10 @@ TestEnv::TestEnv(bool withWindows)
     QDir::setCurrent(m_dir.path());
     QDir().mkpath(QStringLiteral("drive_c"));
     fileNames::setDriveRoot(m_dir.path() + QStringLiteral("/drive_c"));
+    // The page's journals go to a state folder of the test's own, never the user's.
+    m_previousState = qgetenv("XDG_STATE_HOME");
+    m_hadState = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome()));
     TMemo::setCapacity(TMemo::TextCapacity);
     TMemo::setLineCapacity(TMemo::LineCapacity);
     setServices(&services);
@@ -66,6 +70,10 @@ TestEnv::~TestEnv()
         Registry::destroy();
     setServices(nullptr);
     fileNames::setDriveRoot(QString());
+    if (m_hadState)
+        qputenv("XDG_STATE_HOME", m_previousState);
+    else
+        qunsetenv("XDG_STATE_HOME");
     QDir::setCurrent(m_previousFolder);
 }
 
@@ -77,6 +85,11 @@ QString TestEnv::folder() const
 QString TestEnv::driveRoot() const
 {
     return m_dir.path() + QStringLiteral("/drive_c");
+}
+
+QString TestEnv::stateHome() const
+{
+    return m_state.path() + QStringLiteral("/state");
 }
 
 void TestEnv::write(const QString &relative, const QByteArray &bytes) const

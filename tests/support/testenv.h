@@ -28,6 +28,9 @@ public:
     // The working folder and the folder that stands for "C:\".
     QString folder() const;
     QString driveRoot() const;
+    // XDG_STATE_HOME while the test runs: a temporary folder beside the
+    // working folder (made only when something is written there).
+    QString stateHome() const;
     QString path(const QString &relative) const { return folder() + u'/' + relative; }
 
     // Files of the working folder (relative names with '/').
@@ -37,7 +40,10 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_state;
     QString m_previousFolder;
+    QByteArray m_previousState;
+    bool m_hadState = false;
     bool m_windows;
 };
 

@@ -61,6 +61,7 @@ TForm8::TForm8()
     const auto boxes = fragments();
     for (int i = 0; i < CodeFileCount; ++i) {
         labels[i]->labels(boxes[i]);
+        boxes[i]->setCharacterReferences(true); // its text becomes part of a page
         // Ten buttons of one caption: say which fragment each loads.
         loads[i]->setAccessibleName(loads[i]->text() + u' ' + labels[i]->caption());
     }

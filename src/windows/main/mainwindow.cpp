@@ -1,5 +1,7 @@
 #include "windows/main/mainwindow.h"
 
+#include "windows/main/recovery.h"
+
 #include "app/registry.h"
 #include "platform/desktopservices.h"
 #include "platform/pictures.h"
@@ -52,6 +54,7 @@ const MenuRow menuRows[] = {
     {&TForm1::N14, "N14", &TForm1::N1, "Сохранить проект как...", "document-save-as", nullptr},
     {&TForm1::N15, "N15", &TForm1::N1, "Закрыть", "window-close", &TForm1::N15Click},
     {&TForm1::N16, "N16", &TForm1::N1, "Закрыть всё", "window-close", &TForm1::N16Click},
+    {&TForm1::RestorePage, "RestorePage", &TForm1::N1, "Восстановить страницу", "document-revert", &TForm1::RestorePageClick},
     {&TForm1::N17, "N17", &TForm1::N1, nullptr, nullptr, nullptr},
     {&TForm1::N18, "N18", &TForm1::N1, "Выход", "application-exit", &TForm1::N18Click},
     {&TForm1::N2, "N2", nullptr, "Правка", nullptr, nullptr},
@@ -125,6 +128,7 @@ TForm1::TForm1()
                        "Здравствуйте, это моя первая страница.", "<br>", "Добро пожаловать!", "</body>", "</html>"});
     Memo1->setScrollBars(true);
     Memo1->setHtmlHighlighting(true);
+    Memo1->setCharacterReferences(true);
     TabControl1 = new TTabControl(client(), "TabControl1");
     TabControl1->setFixedWidth(137);
     BitBtn5 = new TBitBtn(TabControl1, "BitBtn5", {6, 8, 123, 25}, "Загрузить код", picture("document-open"));
@@ -174,6 +178,16 @@ TForm1::TForm1()
     setClientSize(680, 366);
     setMinimumSize(688 - FrameWidth, 420 - FrameHeight);
     setMaximumSize(1024 - FrameWidth, 768 - FrameHeight);
+
+    // Nothing typed is lost: the page is journaled, and a character the code
+    // page lacks, brought into a box that is no page, is said to be "?".
+    m_recovery = new Recovery(this, Memo1, RestorePage, [this](const QString &text) { StatusBar1->setSimpleText(text); });
+    setOnCharactersReplaced([this] { setStatus("Символ, которого нет в кодировке Windows-1251, заменён на «?»"); });
+}
+
+TForm1::~TForm1()
+{
+    setOnCharactersReplaced({});
 }
 
 void TForm1::buildMenu()
@@ -453,6 +467,11 @@ void TForm1::BitBtn9Click()
     BitBtn6->click();
     N34->setEnabled(true);
     setStatus("Нажмите \"Запуск\" вкладка \"Старт проекта\" для запуска веб-кода.");
+}
+
+void TForm1::RestorePageClick()
+{
+    m_recovery->restore();
 }
 
 void TForm1::Timer1Timer()

@@ -48,8 +48,10 @@ TForm7::TForm7()
                                                      {Label4, Memo4}, {Label5, Memo5}, {Label10, Memo10},
                                                      {Label6, Memo6}, {Label7, Memo7}, {Label8, Memo8},
                                                      {Label9, Memo9}};
-    for (const auto &[label, memo] : labelled)
+    for (const auto &[label, memo] : labelled) {
         label->labels(memo);
+        memo->setCharacterReferences(true); // its text becomes part of a page
+    }
 
     Button1->setOnClick([this] { Button1Click(); });
     BitBtn1->setOnClick([this] { BitBtn1Click(); });

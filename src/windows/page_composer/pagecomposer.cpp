@@ -79,14 +79,17 @@ TForm9::TForm9()
     Memo11 = new TMemo(c, "Memo11", {320, 168, 337, 161});
     Memo11->setScrollBars(true);
     Memo11->setHtmlHighlighting(true);
+    Memo11->setCharacterReferences(true);
     Memo11->setAccessibleName(QStringLiteral("Готовая страница"));
 
     const std::pair<TLabel *, TMemo *> labelled[] = {{Label1, Memo1}, {Label2, Memo2}, {Label3, Memo3},
                                                      {Label4, Memo4}, {Label5, Memo5}, {Label6, Memo6},
                                                      {Label7, Memo7}, {Label8, Memo8}, {Label9, Memo9},
                                                      {Label10, Memo10}};
-    for (const auto &[label, memo] : labelled)
+    for (const auto &[label, memo] : labelled) {
         label->labels(memo);
+        memo->setCharacterReferences(true); // its text becomes part of a page
+    }
 }
 
 void TForm9::Button17Click()

@@ -40,8 +40,10 @@ TForm5::TForm5()
     const std::pair<TLabel *, TMemo *> labelled[] = {{Label1, Memo1}, {Label2, Memo2}, {Label3, Memo3},
                                                      {Label4, Memo4}, {Label5, Memo5}, {Label6, Memo6},
                                                      {Label7, Memo7}, {Label8, Memo8}};
-    for (const auto &[label, memo] : labelled)
+    for (const auto &[label, memo] : labelled) {
         label->labels(memo);
+        memo->setCharacterReferences(true); // its text becomes part of a page
+    }
 
     BitBtn1->setOnClick([this] { BitBtn1Click(); });
     BitBtn2->setOnClick([this] { BitBtn2Click(); });

@@ -1,0 +1,110 @@
+#include "windows/main/recovery.h"
+
+#include "platform/controls.h"
+#include "platform/tmemo.h"
+#include "text/errors.h"
+#include "text/filenames.h"
+#include "text/replacingfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+
+namespace kv {
+
+Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::function<void(const QString &)> status)
+    : QObject(parent)
+    , m_page(page)
+    , m_restoreItem(restoreItem)
+    , m_status(std::move(status))
+    , m_journal(QDir::currentPath())
+    , m_written(digestOf(page->text()))
+{
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &Recovery::writeNow);
+    // Typing waits for a pause; a command that replaces the whole page is
+    // written as soon as it is over.
+    connect(m_page, &QPlainTextEdit::textChanged, this, [this] {
+        m_pause.start(PauseMs);
+        if (m_earlier)
+            m_restoreItem->setEnabled(true); // the next write tells exactly
+    });
+    connect(m_page, &TMemo::textReplaced, this, [this] { m_pause.start(0); });
+    // The program ends by its main window (or its session ends).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Recovery::writeNow);
+
+    // One look at the journals' folder.
+    m_earlier = m_journal.latestEarlier();
+    const bool earlierPage = differsFromEarlier(m_written);
+    m_restoreItem->setEnabled(earlierPage);
+    if (earlierPage)
+        m_status(QStringLiteral("Есть страница прошлого запуска: Файл > Восстановить страницу"));
+
+    // What saves killed in an earlier run left, once the window is up.
+    QTimer::singleShot(0, this, [working = QDir::currentPath()] {
+        for (const QString &folder : {working, fileNames::resolve(QStringLiteral("update")), fileNames::resolve(QStringLiteral("C:\\temp"))})
+            removeStrayTemporaries(folder);
+    });
+}
+
+Recovery::Digest Recovery::digestOf(const QByteArray &bytes)
+{
+    // Compared with its size, a 64-bit hash tells a changed page from the
+    // same one without keeping a copy of it.
+    return {bytes.size(), qHash(bytes)};
+}
+
+bool Recovery::differsFromEarlier(const Digest &page)
+{
+    if (!m_earlier)
+        return false;
+    if (m_earlier->size != page.size)
+        return true;
+    if (!m_earlierDigest) {
+        try {
+            m_earlierDigest = digestOf(PageJournal::read(*m_earlier, TMemo::capacity()));
+        } catch (const Error &) {
+            m_earlier.reset(); // nothing that could be brought back
+            return false;
+        }
+    }
+    return *m_earlierDigest != page;
+}
+
+void Recovery::writeNow()
+{
+    m_pause.stop();
+    const QByteArray page = m_page->text();
+    const Digest now = digestOf(page);
+    if (now != m_written) {
+        // A journal that cannot be written never stops the editing; it is
+        // said once, and again only after it could be written meanwhile.
+        if (m_journal.write(page)) {
+            m_written = now;
+            m_failing = false;
+        } else if (!m_failing) {
+            m_failing = true;
+            m_status(QStringLiteral("Страница не сохраняется для восстановления: %1").arg(m_journal.errorString()));
+        }
+    }
+    m_restoreItem->setEnabled(differsFromEarlier(now));
+}
+
+void Recovery::restore()
+{
+    // Looked for again: another run may have written since.
+    m_earlier = m_journal.latestEarlier();
+    m_earlierDigest.reset();
+    if (!m_earlier) {
+        m_restoreItem->setEnabled(false);
+        return;
+    }
+    const PageJournal::Earlier earlier = *m_earlier;
+    const QByteArray page = PageJournal::read(earlier, TMemo::capacity());
+    m_earlierDigest = digestOf(page);
+    m_page->setText(page, TMemo::Undo::Step);
+    m_status(QStringLiteral("Восстановлена страница от %1").arg(earlier.written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+    m_restoreItem->setEnabled(false);
+}
+
+} // namespace kv

@@ -1,0 +1,199 @@
+// The page's recovery journals on disk: where they live, that each run keeps
+// its own, which one a later run finds, and what tidying keeps.
+#include "support/testenv.h"
+#include "text/errors.h"
+#include "text/pagejournal.h"
+#include "text/replacingfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace kv;
+using kv::test::TestEnv;
+
+namespace {
+
+// A process number that no process has (beyond the kernel's pid_max).
+constexpr qint64 deadPid = 99'999'999;
+
+// A journal of another run, started at `started` (yyyyMMddTHHmmsszzz), last
+// written at `written`.
+QString plantJournal(const QString &folder, const QString &started, qint64 pid, const QByteArray &page,
+                     const QDateTime &written = QDateTime::currentDateTime())
+{
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/run-%1-%2-0.html").arg(started).arg(pid);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.flush()
+        || !file.setFileTime(written, QFileDevice::FileModificationTime))
+        qFatal("cannot plant %s", qPrintable(path));
+    return path;
+}
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPageJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stateFolder_data();
+    void stateFolder();
+    void oneFolderForEachWorkingFolder();
+    void eachRunKeepsItsOwnJournal();
+    void latestEarlierIsTheOneWrittenLast();
+    void keepsTheLastTenRuns();
+    void unwritableStateFolder();
+};
+
+void TestPageJournal::stateFolder_data()
+{
+    QTest::addColumn<QByteArray>("xdgStateHome");
+    QTest::addColumn<QString>("expected");
+    const QString home = QDir::homePath();
+    QTest::newRow("XDG_STATE_HOME") << QByteArray("/var/state") << QStringLiteral("/var/state/kvarnis");
+    QTest::newRow("unset") << QByteArray() << home + QStringLiteral("/.local/state/kvarnis");
+    // A relative path is no base directory.
+    QTest::newRow("relative") << QByteArray("state") << home + QStringLiteral("/.local/state/kvarnis");
+}
+
+void TestPageJournal::stateFolder()
+{
+    QFETCH(QByteArray, xdgStateHome);
+    QFETCH(QString, expected);
+    TestEnv env(false);
+    if (xdgStateHome.isEmpty())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", xdgStateHome);
+    QCOMPARE(PageJournal::defaultStateFolder(), expected);
+}
+
+void TestPageJournal::oneFolderForEachWorkingFolder()
+{
+    const QString state = QStringLiteral("/state/kvarnis");
+    const QString site = PageJournal::folderFor(QStringLiteral("/home/anna/Мой сайт"), state);
+    // Readable, and its own: the working folder's name and a hash of its path.
+    QVERIFY2(QRegularExpression(QStringLiteral("^/state/kvarnis/Мой_сайт-[0-9a-f]{16}$")).match(site).hasMatch(), qPrintable(site));
+    QCOMPARE(PageJournal::folderFor(QStringLiteral("/home/anna/Мой сайт/"), state), site);
+    // Another folder of the same name is another folder.
+    QVERIFY(PageJournal::folderFor(QStringLiteral("/home/boris/Мой сайт"), state) != site);
+    // Nothing of the working folder's name leaves the state folder or hides it.
+    for (const QString &working : {QStringLiteral("/"), QStringLiteral("/home/.."), QStringLiteral("/home/.hidden"),
+                                   QStringLiteral("/tmp/a\\b*?")}) {
+        const QString folder = PageJournal::folderFor(working, state);
+        QCOMPARE(QFileInfo(folder).path(), state);
+        QVERIFY2(!QFileInfo(folder).fileName().startsWith(u'.'), qPrintable(folder));
+    }
+}
+
+void TestPageJournal::eachRunKeepsItsOwnJournal()
+{
+    // Two runs in one working folder, at once or one after the other.
+    TestEnv env(false);
+    const QString state = env.stateHome() + QStringLiteral("/kvarnis");
+    PageJournal first(env.folder(), state);
+    QTest::qWait(2); // the second run starts later
+    PageJournal second(env.folder(), state);
+    QVERIFY(first.path() != second.path());
+    QCOMPARE(QFileInfo(first.path()).path(), PageJournal::folderFor(env.folder(), state));
+
+    QVERIFY(first.write("first\r\n"));
+    // Exact bytes: a lone CR, a lone LF, no-break space, 0x98.
+    const QByteArray odd = "a\rb\nc\xA0\x98";
+    QVERIFY(second.write(odd));
+    QVERIFY(first.write("first, later\r\n"));
+    QCOMPARE(contentOf(first.path()), QByteArray("first, later\r\n"));
+    QCOMPARE(contentOf(second.path()), odd);
+
+    // The second run finds the first one's; the first finds none of a later run.
+    const auto earlier = second.latestEarlier();
+    QVERIFY(earlier);
+    QCOMPARE(earlier->path, first.path());
+    QCOMPARE(PageJournal::read(*earlier, 1000), QByteArray("first, later\r\n"));
+    QVERIFY(!first.latestEarlier());
+    QVERIFY_THROWS_EXCEPTION(Error, PageJournal::read(*earlier, 5));
+    // Nothing else was left in the folder.
+    QCOMPARE(namesIn(first.folder()).size(), 2);
+}
+
+void TestPageJournal::latestEarlierIsTheOneWrittenLast()
+{
+    TestEnv env(false);
+    const QString state = env.stateHome() + QStringLiteral("/kvarnis");
+    const QString folder = PageJournal::folderFor(env.folder(), state);
+    const QDateTime now = QDateTime::currentDateTime();
+    plantJournal(folder, QStringLiteral("20200101T000000000"), deadPid, "oldest run, written last", now.addSecs(-60));
+    plantJournal(folder, QStringLiteral("20200102T000000000"), deadPid, "newer run, written before", now.addSecs(-3600));
+    // A run that starts later than this one, and names that are no journal.
+    plantJournal(folder, QStringLiteral("29990101T000000000"), deadPid, "a later run", now);
+    QFile(folder + QStringLiteral("/run-notes.html")).open(QIODevice::WriteOnly);
+    PageJournal journal(env.folder(), state);
+    const auto earlier = journal.latestEarlier();
+    QVERIFY(earlier);
+    QCOMPARE(PageJournal::read(*earlier, 1000), QByteArray("oldest run, written last"));
+    QCOMPARE(earlier->size, qint64(24));
+    QCOMPARE(earlier->written.toSecsSinceEpoch(), now.addSecs(-60).toSecsSinceEpoch());
+
+    TestEnv empty(false);
+    QVERIFY(!PageJournal(empty.folder(), empty.stateHome() + QStringLiteral("/kvarnis")).latestEarlier());
+}
+
+void TestPageJournal::keepsTheLastTenRuns()
+{
+    TestEnv env(false);
+    const QString state = env.stateHome() + QStringLiteral("/kvarnis");
+    const QString folder = PageJournal::folderFor(env.folder(), state);
+    QStringList runs;
+    for (int day = 10; day < 24; ++day)
+        runs.append(QFileInfo(plantJournal(folder, QStringLiteral("202001%1T000000000").arg(day), deadPid, "page")).fileName());
+    // The oldest of all, of a program that still runs (this one): kept.
+    const QString running = QFileInfo(plantJournal(folder, QStringLiteral("20190101T000000000"), ::getpid(), "mine")).fileName();
+    // Files no run of the program wrote as journals, and what a killed write left.
+    const QStringList others = {QStringLiteral("notes.txt"), QStringLiteral("run-x.html"), QStringLiteral(".kvarnis-1-abc.new"),
+                                QStringLiteral("page.html.wLbFwj")};
+    for (const QString &name : others)
+        QFile(folder + u'/' + name).open(QIODevice::WriteOnly);
+    QFile(folder + QStringLiteral("/.kvarnis-99999999-abc.new")).open(QIODevice::WriteOnly);
+
+    PageJournal journal(env.folder(), state);
+    QVERIFY(journal.write("this run"));
+    QStringList expected = runs.mid(runs.size() - (PageJournal::KeptRuns - 1)) + others;
+    expected << running << QFileInfo(journal.path()).fileName();
+    expected.sort();
+    QCOMPARE(namesIn(folder), expected);
+}
+
+void TestPageJournal::unwritableStateFolder()
+{
+    // The state folder's place is taken by a file: nothing can be written,
+    // and the reason is told.
+    TestEnv env(false);
+    QFile file(env.stateHome());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    PageJournal journal(env.folder(), env.stateHome() + QStringLiteral("/kvarnis"));
+    QVERIFY(!journal.write("page"));
+    QCOMPARE(journal.errorString(), systemReason(ENOTDIR));
+    QVERIFY(!journal.latestEarlier());
+}
+
+QTEST_MAIN(TestPageJournal)
+#include "tst_pagejournal.moc"
