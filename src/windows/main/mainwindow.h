@@ -8,6 +8,8 @@
 
 namespace kv {
 
+class LiveView;
+
 class TForm1 : public TForm
 {
 public:
@@ -32,6 +34,7 @@ public:
     TMenuItem *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16, *N17, *N18,
         *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31, *N32, *N33, *N34, *N35,
         *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46, *N47, *N48, *N49, *N50, *N51, *N52;
+    TMenuItem *N53; // "Живой просмотр"
 
     // Handlers.
     void N51Click();
@@ -58,6 +61,7 @@ public:
     void N33Click();
     void N34Click();
     void N35Click();
+    void N53Click();
     void N36Click();
     void N37Click();
     void N39Click();
@@ -81,6 +85,9 @@ private:
     void setStatus(const char *text);
     // "SaveWeb.txt", "WebProject.html", "Project.wp", in this order.
     void saveProjectFiles();
+
+    // The live view, from its first start on.
+    LiveView *m_liveView = nullptr;
 };
 
 } // namespace kv
