@@ -430,13 +430,21 @@ private:
     }
 
     // The page editor's text as it is now, the exact bytes, with the script
-    // that follows it in the served copy only.
+    // that follows it in the served copy only (written around it, so a large
+    // page is not copied once more).
     void sendPage(QHttpServerResponder &responder, bool head)
     {
-        QByteArray page = m_source.page();
-        page.insert(scriptPlace(page), followerScript(m_prefix, m_version));
-        writeHead(responder, Status::Ok, {{"Content-Type", "text/html; charset=windows-1251"}}, page.size());
-        responder.writeBody(head ? QByteArray() : page);
+        const QByteArray page = m_source.page();
+        const qsizetype at = scriptPlace(page);
+        const QByteArray script = followerScript(m_prefix, m_version);
+        writeHead(responder, Status::Ok, {{"Content-Type", "text/html; charset=windows-1251"}}, page.size() + script.size());
+        if (head) {
+            responder.writeBody(QByteArray());
+            return;
+        }
+        responder.writeBody(page.constData(), at);
+        responder.writeBody(script);
+        responder.writeBody(page.constData() + at, page.size() - at);
     }
 
     // The change events of the page: a browser whose page is older than the

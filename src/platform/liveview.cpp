@@ -56,6 +56,7 @@ LiveView::LiveView(TMemo *page)
         throw Error(QStringLiteral("Не удалось запустить живой просмотр: %1").arg(trimmedReason(error)));
     // The text is read when a browser asks for the page, not on each key.
     m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
     m_pause.setInterval(PauseMilliseconds);
     connect(&m_pause, &QTimer::timeout, this, [this] { m_server->pageChanged(); });
     connect(page, &QPlainTextEdit::textChanged, &m_pause, qOverload<>(&QTimer::start));
