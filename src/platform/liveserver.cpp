@@ -63,8 +63,9 @@ public:
         setReadBufferSize(RequestBytes);
         m_deadline.setSingleShot(true);
         m_deadline.setInterval(RequestMilliseconds);
-        // The timer's own signal: Qt's server may cut every connection of
-        // the socket's signals (it does on a request it cannot parse).
+        // The timer's own signal, so the bound holds whatever Qt's server
+        // does with the socket's signals (some of its versions cut them all
+        // on a request they cannot parse, and leave the socket open).
         QObject::connect(&m_deadline, &QTimer::timeout, this, [this] { deadlinePassed(); });
         // Connected before Qt's server reads, so this sees each new piece first.
         QObject::connect(this, &QIODevice::readyRead, this, [this] { received(); });
@@ -362,14 +363,6 @@ public:
     }
 
     QString address() const override { return QString::fromLatin1("http://" + m_host + m_prefix); }
-
-    bool followed() const override
-    {
-        for (const QPointer<Connection> &follower : m_followers)
-            if (follower && follower->state() == QAbstractSocket::ConnectedState)
-                return true;
-        return false;
-    }
 
     void pageChanged() override
     {

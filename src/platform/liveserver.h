@@ -31,8 +31,6 @@ public:
     virtual ~LiveServer() = default;
     // "http://127.0.0.1:PORT/PREFIX/", the page's address.
     virtual QString address() const = 0;
-    // Whether a browser follows the page now.
-    virtual bool followed() const = 0;
     // The page has changed: every browser that follows it reloads it.
     virtual void pageChanged() = 0;
 };

@@ -540,7 +540,8 @@ void TestLiveView::hugeStalledAndMalformedRequestsNeverStopIt()
     QCOMPARE(huge.answer(false, 0).status, 0);
     // Garbage: closed.
     Client garbage(live.port);
-    garbage.send(QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 not http\r\n\r\n", 27));
+    static const char notHttp[] = "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 not http\r\n\r\n";
+    garbage.send(QByteArray(notHttp, sizeof notHttp - 1));
     QTRY_VERIFY_WITH_TIMEOUT(garbage.closed(), 5000);
     // A body that never comes, promised as very large.
     Client promise(live.port);
