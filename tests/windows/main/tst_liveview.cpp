@@ -373,6 +373,8 @@ void TestLiveView::pageOlderThanTheLastChangeReloadsAtOnce()
     QTest::qWait(LiveView::PauseMilliseconds + 200);
     Follower late(live, version);
     QVERIFY(late.waitTold(2000));
+    QVERIFY2(late.received().startsWith("HTTP/1.1 200 OK\r\n") && late.received().contains("\r\nContent-Type: text/event-stream\r\n"),
+             late.received().constData());
     Follower current(live, live.version(live.page()));
     QTest::qWait(200);
     QVERIFY(!current.told());
