@@ -7,6 +7,7 @@
 #include "platform/desktopservices.h"
 #include "platform/desktopsetup.h"
 #include "platform/download.h"
+#include "platform/liveview.h"
 #include "platform/memory.h"
 #include "platform/realdesktopservices.h"
 #include "platform/recordingdesktopservices.h"
@@ -22,8 +23,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibrary>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QStringDecoder>
@@ -32,9 +35,13 @@
 #include <QTextLayout>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +142,108 @@ double runProcess(const QString &program, const QStringList &args, QByteArray *o
         *output = out;
     return s;
 }
+
+// A browser that shows the live view, as the page's script makes it: it
+// takes the page, follows its change events and is told to reload. Plain
+// sockets, read while the event loop runs, so the benchmark, like the
+// program, starts without the network libraries.
+class LiveBrowser
+{
+public:
+    explicit LiveBrowser(const QString &address)
+    {
+        const QUrl url(address);
+        m_port = quint16(url.port());
+        m_prefix = url.path().toLatin1();
+        m_host = "127.0.0.1:" + QByteArray::number(m_port);
+    }
+    ~LiveBrowser() { closeEvents(); }
+
+    // Asks for the page as a reload does and follows its change events;
+    // returns the seconds until the page's last byte came.
+    double load()
+    {
+        closeEvents();
+        QElapsedTimer t;
+        t.start();
+        const int fd = connectToServer();
+        sendAll(fd, "GET " + m_prefix + " HTTP/1.1\r\nHost: " + m_host + "\r\n\r\n");
+        QByteArray reply;
+        qsizetype end = -1;
+        qsizetype length = -1;
+        while (end < 0 || reply.size() < end + 4 + length) {
+            receive(fd, reply);
+            if (end < 0 && (end = reply.indexOf("\r\n\r\n")) >= 0)
+                length = QRegularExpression(QStringLiteral("Content-Length: (\\d+)")).match(QString::fromLatin1(reply.first(end))).captured(1).toLongLong();
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        ::close(fd);
+        const QByteArray version = QRegularExpression(QStringLiteral("kvarnis-live=(\\d+)"))
+                                       .match(QString::fromLatin1(reply.sliced(end, std::min<qsizetype>(reply.size() - end, 4096))))
+                                       .captured(1).toLatin1();
+        m_events = connectToServer();
+        m_received.clear();
+        sendAll(m_events, "GET " + m_prefix + "?kvarnis-live=" + version + " HTTP/1.1\r\nHost: " + m_host + "\r\n\r\n");
+        while (!m_received.contains("\r\n\r\n"))
+            receive(m_events, m_received);
+        return s;
+    }
+    // Runs the event loop until the page's change events say "reload".
+    void waitTold()
+    {
+        while (!m_received.contains("\ndata: "))
+            receive(m_events, m_received);
+    }
+
+private:
+    int connectToServer() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno != EINPROGRESS)
+            qFatal("cannot reach the live view");
+        return fd;
+    }
+    static void sendAll(int fd, QByteArray bytes)
+    {
+        while (!bytes.isEmpty()) {
+            const ssize_t n = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+            if (n > 0)
+                bytes.remove(0, n);
+            else if (errno == EAGAIN || errno == ENOTCONN)
+                QCoreApplication::processEvents();
+            else
+                qFatal("the live view closed the connection");
+        }
+    }
+    // Takes what has come, else lets the program (the server) run once.
+    static void receive(int fd, QByteArray &into)
+    {
+        char buffer[1 << 16];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            into.append(buffer, n);
+        else if (n == 0 || (errno != EAGAIN && errno != ENOTCONN))
+            qFatal("the live view closed the connection");
+        else
+            QCoreApplication::processEvents();
+    }
+    void closeEvents()
+    {
+        if (m_events >= 0)
+            ::close(m_events);
+        m_events = -1;
+    }
+
+    quint16 m_port = 0;
+    QByteArray m_prefix;
+    QByteArray m_host;
+    int m_events = -1;
+    QByteArray m_received;
+};
 
 struct Row
 {
@@ -338,6 +447,54 @@ int main(int argc, char **argv)
     otherPage[0] = 'x';
     int journaled = 0;
 
+    // "Живой просмотр", started as its menu item starts it (the server from
+    // the module the build puts beside the program), with a browser that
+    // follows it. A page set in the editor is first followed by the browser
+    // once its change has been told, as after a reload.
+    QLibrary liveModule(QStringLiteral(KVARNIS_BENCH_LIVEVIEW_MODULE));
+    LiveView::setServerEntry(reinterpret_cast<StartLiveServer>(liveModule.resolve("kvarnisStartLiveServer")));
+    std::unique_ptr<LiveBrowser> browser;
+    const auto followed = [&](const QByteArray &text) {
+        if (!browser) {
+            main.N53->click();
+            browser = std::make_unique<LiveBrowser>(quiet.calls.last().text);
+        }
+        main.Memo1->setText(text);
+        settle(&main);
+        QTest::qWait(LiveView::PauseMilliseconds + 100);
+        browser->load();
+    };
+    // Keystrokes at the end; the time from the last one, as it is typed,
+    // until the browser is told.
+    const auto lastKeyToTold = [&](const QByteArray &text) {
+        followed(text);
+        main.Memo1->moveCursor(QTextCursor::End);
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(main.Memo1, Qt::Key_A);
+            settle(&main);
+        }
+        return seconds([&] {
+            QTest::keyClick(main.Memo1, Qt::Key_A);
+            settle(&main);
+            browser->waitTold();
+        });
+    };
+    // Ten keystrokes at the end, and a moment later than the pause.
+    const auto typedAndPaused = [&](const QByteArray &text) {
+        followed(text);
+        typeAtEnd(main.Memo1);
+        browser->waitTold();
+    };
+    const auto thePause = [] {
+        return seconds([] {
+            bool fired = false;
+            QTimer::singleShot(LiveView::PauseMilliseconds, [&] { fired = true; });
+            while (!fired)
+                QCoreApplication::processEvents();
+        });
+    };
+    writeFile(QStringLiteral("server/live.html"), page);
+
     std::vector<Row> rows = {
         {"start-up to the main window's first frame", "bare Qt window with a QPlainTextEdit", 1.25,
          [&] { return runProcess(self, {QStringLiteral("--child"), QStringLiteral("startup-app")}); },
@@ -423,6 +580,22 @@ int main(int argc, char **argv)
          [&] { RealDesktopServices real; return seconds([&] { if (!real.download(url, QStringLiteral("C:\\temp\\codes.ZIP"))) qFatal("download failed"); }); },
          [&] { return runProcess(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--connect-to"), curlConnect, QStringLiteral("-o"), QStringLiteral("curl.zip"), url})
                       + runProcess(QStringLiteral("sync"), {QStringLiteral("curl.zip")}); }},
+        // The live view's rows come after the others that type: once started, it follows the
+        // page editor to the end.
+        {"ten keystrokes at the end of that page, a live view open", "ten in the default page, a live view open", 2.0,
+         [&] { followed(page); const double s = typeAtEnd(main.Memo1); browser->waitTold(); return s; },
+         [&] { followed(defaultPage); const double s = typeAtEnd(main.Memo1); browser->waitTold(); return s; }},
+        {"last keystroke to the live view's browser told to reload, default page", "the pause itself (a 500 ms timer)", 1.1,
+         [&] { return lastKeyToTold(defaultPage); }, thePause},
+        {"last keystroke to the live view's browser told to reload, 20 MB page", "the pause itself (a 500 ms timer)", 1.1,
+         [&] { return lastKeyToTold(page); }, thePause},
+        {"the live view's reload of the 20 MB page after typing, served whole", "\"Сохранить\" of it after the same typing", 1.2,
+         [&] { typedAndPaused(page); return browser->load(); },
+         [&] { typedAndPaused(page); return seconds([&] { main.N12->click(); }); }},
+        {"the live view serving the 20 MB page, its bytes taken", "curl of the same bytes from Python's http.server", 1.5,
+         [&] { typedAndPaused(page); (void)main.Memo1->text(); return browser->load(); },
+         [&] { return runProcess(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                           QStringLiteral("http://127.0.0.1:%1/live.html").arg(port)}); }},
         {"peak memory with the 20 MB page loaded", "the bare window holding the same text", 1.3,
          [&] { QByteArray out; runProcess(self, {QStringLiteral("--child"), QStringLiteral("memory-app"), dir.path()}, &out); return out.trimmed().toDouble(); },
          [&] { QByteArray out; runProcess(self, {QStringLiteral("--child"), QStringLiteral("memory-floor"), dir.path()}, &out); return out.trimmed().toDouble(); }},

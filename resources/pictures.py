@@ -228,6 +228,11 @@ ICONS = {
         page()
         + f'<path d="M6 7l-2.5 2.75l2.5 2.75M10 7l2.5 2.75l-2.5 2.75" fill="none" stroke="{ORANGE}" stroke-width="1.5" '
         f'stroke-linecap="round" stroke-linejoin="round"/>' + lines(4.5, 3, [5])),
+    "view-refresh": (
+        f'<path d="M0.5 1.5h15v13h-15z" fill="{PAPER}" stroke="{INK}"/>'
+        f'<path d="M1 2h14v2.5h-14z" fill="{BLUE}"/>'
+        f'<path d="M11.1 9.3A3.1 3.1 0 1 1 9.1 6.9" fill="none" stroke="{GREEN}" stroke-width="1.6"/>'
+        f'<path d="M10.8 7.5L9.6 5.4L8.5 8.4z" fill="{LIGHT_GREEN}" stroke="{GREEN}" stroke-width="0.8" stroke-linejoin="round"/>'),
     "window-close": (
         f'<path d="M0.5 1.5h15v13h-15z" fill="{PAPER}" stroke="{INK}"/>'
         f'<path d="M1 2h14v3h-14z" fill="{BLUE}"/>'

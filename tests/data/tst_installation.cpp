@@ -5,6 +5,7 @@
 #include "supplied.h"
 
 #include <QImage>
+#include <QLibrary>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void launcherPreparesTheWorkingFolder_data();
     void launcherPreparesTheWorkingFolder();
     void launcherNeverOverwritesTheUsersFiles();
+    void liveViewModuleLoads();
 
 private:
     QString installed(const QString &variable, const QString &rest) const;
@@ -90,6 +92,7 @@ void TestInstallation::installsTheProgramAndItsDesktopFiles_data()
     QTest::newRow("program") << "CMAKE_INSTALL_BINDIR" << "kvarnis" << true << 0;
     QTest::newRow("launcher") << "CMAKE_INSTALL_BINDIR" << "kvarnis-launch" << true << 0;
     QTest::newRow("system-information tool") << "CMAKE_INSTALL_LIBEXECDIR" << "kvarnis/Tavrel.exe" << true << 0;
+    QTest::newRow("live view module") << "CMAKE_INSTALL_LIBDIR" << "kvarnis/kvarnis-liveview.so" << false << 0;
     QTest::newRow("desktop entry") << "CMAKE_INSTALL_DATADIR" << "applications/kvarnis.desktop" << false << 0;
     QTest::newRow("metainfo") << "CMAKE_INSTALL_DATADIR" << "metainfo/ru.kvarnis.Kvarnis.metainfo.xml" << false << 0;
     QTest::newRow("icon 32") << "CMAKE_INSTALL_DATADIR" << "icons/hicolor/32x32/apps/kvarnis.png" << false << 32;
@@ -282,6 +285,14 @@ void TestInstallation::launcherNeverOverwritesTheUsersFiles()
     expected.insert(QStringLiteral("UPDATE/Code5.txt"), readFile(stagedDir() + QStringLiteral("/update/Code5.txt")));
     const QString diff = differences(tree(work), expected);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestInstallation::liveViewModuleLoads()
+{
+    // "Живой просмотр" loads its server from the installed module, which
+    // finds its libraries (Qt's HTTP server) there.
+    QLibrary module(installed(QStringLiteral("CMAKE_INSTALL_LIBDIR"), QStringLiteral("kvarnis/kvarnis-liveview.so")));
+    QVERIFY2(module.resolve("kvarnisStartLiveServer"), qPrintable(module.errorString()));
 }
 
 QTEST_MAIN(TestInstallation)

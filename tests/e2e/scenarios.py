@@ -4,6 +4,7 @@ one with @scenario; it then runs in the e2e CTest test and can be run alone
 by name (e2e.py PROGRAM SUPPLIED NAME).
 """
 import os
+import re
 import time
 
 from kvarnis_e2e import APP_TITLE, Session, check, wait_until
@@ -690,4 +691,55 @@ def characters_outside_code_page(program, supplied, screens):
         s.type("café")
         wait_until(lambda: s.text(name) == "caf?", 5, 0.05, "the name with \"?\"", lambda: s.text(name))
         wait_until(lambda: "заменён" in status_text(s), 5, 0.05, "the status bar", lambda: status_text(s))
+@scenario
+def live_view(program, supplied, screens):
+    """"Живой просмотр" in a real browser engine (headless Chromium): its
+    address opens through xdg-open, the page arrives in Windows-1251 with its
+    Cyrillic intact, and the browser follows the page editor by itself: a
+    loaded page and a typed word appear without any reload by the test, at
+    the place the page was scrolled to."""
+    from chromium import Chromium
+    browser = Chromium()  # skips where chromium is missing
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        s.menu("Запуск", "Живой просмотр")
+        address = s.wait_opened(1)[0]
+        check(re.match(r"^http://127\.0\.0\.1:\d+/[0-9a-f]{32}/$", address), "opened %r" % address)
+        wait_until(lambda: status_text(s) == "Живой просмотр: " + address, 5, 0.05, "the status text",
+                   lambda: status_text(s))
+        browser.log = os.path.join(s.tmp, "chromium.log")
+        with browser:
+            browser.open(address)
+
+            def body():
+                return browser.evaluate("document.readyState == 'complete' && document.body.innerText") or ""
+            wait_until(lambda: "Здравствуйте, это моя первая страница." in body(), 20, 0.1, "the page in the browser",
+                       body)
+            check(browser.evaluate("document.characterSet") == "windows-1251", "character set %r"
+                  % browser.evaluate("document.characterSet"))
+            check(browser.evaluate("document.title") == "Заголовок окна", "title %r" % browser.evaluate("document.title"))
+
+            # A long page, loaded by "Загрузить код": the browser shows it.
+            with open(s.path("code.txt"), "wb") as f:
+                f.write(crlf("<html><body>", *["<p>Строка %d</p>" % i for i in range(300)], "</body></html>"))
+            s.press(s.button(s.main, "Загрузить код"))
+            wait_until(lambda: "Строка 299" in body(), 10, 0.1, "the loaded page in the browser", body)
+
+            # Scrolled down, a word typed at the end of the page: the browser
+            # shows it by itself, still scrolled down.
+            browser.evaluate("window.scrollTo(0, 2000); window.kvarnisTest = 1")
+            check(browser.evaluate("window.scrollY") == 2000, "scrolled to %r" % browser.evaluate("window.scrollY"))
+            memo = s.text_box(s.main, "Код страницы")
+            s.click(memo)
+            wait_until(lambda: s.states(memo).contains(s.atspi.STATE_FOCUSED), 5, 0.05, "the keyboard in the page editor")
+            s.key("ctrl+End")
+            s.type("<p>Живое слово</p>")
+            wait_until(lambda: "Живое слово" in body(), 10, 0.1, "the typed word in the browser", body)
+            check(browser.evaluate("window.kvarnisTest") is None, "the page reloaded itself")
+            wait_until(lambda: browser.evaluate("window.scrollY") == 2000, 5, 0.1, "the place scrolled to",
+                       lambda: browser.evaluate("window.scrollY"))
+
+        # Chosen again: the same address opens again.
+        s.menu("Запуск", "Живой просмотр")
+        check(s.wait_opened(2) == [address, address], "opened %r" % s.opened())
         s.check_running()

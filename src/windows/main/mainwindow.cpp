@@ -4,6 +4,7 @@
 
 #include "app/registry.h"
 #include "platform/desktopservices.h"
+#include "platform/liveview.h"
 #include "platform/pictures.h"
 #include "text/codepage.h"
 #include "text/filenames.h"
@@ -77,6 +78,7 @@ const MenuRow menuRows[] = {
     {&TForm1::N4, "N4", nullptr, "Запуск", nullptr, nullptr},
     {&TForm1::N34, "N34", &TForm1::N4, "Старт проекта", "media-playback-start", &TForm1::N34Click},
     {&TForm1::N35, "N35", &TForm1::N4, "Параметры", "document-properties", &TForm1::N35Click},
+    {&TForm1::N53, "N53", &TForm1::N4, "Живой просмотр", "view-refresh", &TForm1::N53Click},
     {&TForm1::N5, "N5", nullptr, "Компоненты", nullptr, nullptr},
     {&TForm1::N36, "N36", &TForm1::N5, "Новый компонент...", "insert-object", &TForm1::N36Click},
     {&TForm1::N37, "N37", &TForm1::N5, "Установка компонента...", "system-software-install", &TForm1::N37Click},
@@ -369,6 +371,17 @@ void TForm1::N35Click()
 {
     registry().Form4->showForm();
     setStatus("Параметры...");
+}
+
+// The page in the desktop's browser, following the page editor. The first
+// choice starts the live view, which lives until the program ends; each
+// choice opens its address.
+void TForm1::N53Click()
+{
+    if (!m_liveView)
+        m_liveView = new LiveView(Memo1);
+    services().shellOpen(m_liveView->address(), ShowMode::Normal);
+    StatusBar1->setSimpleText(QStringLiteral("Живой просмотр: ") + m_liveView->address());
 }
 
 void TForm1::N36Click()

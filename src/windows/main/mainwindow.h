@@ -9,6 +9,7 @@
 namespace kv {
 
 class Recovery;
+class LiveView;
 
 class TForm1 : public TForm
 {
@@ -37,6 +38,7 @@ public:
         *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46, *N47, *N48, *N49, *N50, *N51, *N52;
     // "Файл" > "Восстановить страницу": the page of an earlier run.
     TMenuItem *RestorePage;
+    TMenuItem *N53; // "Живой просмотр"
 
     // Handlers.
     void N51Click();
@@ -63,6 +65,7 @@ public:
     void N33Click();
     void N34Click();
     void N35Click();
+    void N53Click();
     void N36Click();
     void N37Click();
     void N39Click();
@@ -90,6 +93,8 @@ private:
 
     // The page's journal, so that no page is lost.
     Recovery *m_recovery;
+    // The live view, from its first start on.
+    LiveView *m_liveView = nullptr;
 };
 
 } // namespace kv
