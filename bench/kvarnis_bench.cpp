@@ -195,6 +195,7 @@ int child(const QString &mode, const QStringList &args)
         Registry::create();
         registry().Form1->showForm();
         QDir::setCurrent(args.value(0));
+        fileNames::setWorkingFolder(args.value(0));
         registry().Form1->BitBtn5->click();
         settle(registry().Form1);
         std::printf("%ld\n", peakKilobytes());
@@ -233,6 +234,7 @@ int main(int argc, char **argv)
     const int rounds = args.value(0).toInt() > 0 ? args.value(0).toInt() : 5;
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
+    fileNames::setWorkingFolder(dir.path());
     QDir().mkpath(QStringLiteral("drive_c/temp"));
     fileNames::setDriveRoot(dir.path() + QStringLiteral("/drive_c"));
     RecordingDesktopServices quiet;
@@ -316,9 +318,9 @@ int main(int argc, char **argv)
          [&] {
              main.Memo1->clear();
              settle(&main);
-             QDir::setCurrent(dir.path() + QStringLiteral("/broken"));
+             fileNames::setWorkingFolder(dir.path() + QStringLiteral("/broken"));
              const double s = seconds([&] { main.BitBtn5->click(); settle(&main); });
-             QDir::setCurrent(dir.path());
+             fileNames::setWorkingFolder(dir.path());
              inColour(main.Memo1);
              return s;
          },

@@ -1,5 +1,7 @@
 #include "text/errors.h"
 
+#include "text/filenames.h"
+
 #include <cstring>
 
 namespace kv {
@@ -34,12 +36,12 @@ QString systemReason(int errnoValue)
 
 Error cannotOpenFile(const QString &fullPath, const QString &reason)
 {
-    return Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, trimmedReason(reason)));
+    return Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileNames::displayName(fullPath), trimmedReason(reason)));
 }
 
 Error cannotCreateFile(const QString &fullPath, const QString &reason)
 {
-    return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fullPath, trimmedReason(reason)));
+    return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileNames::displayName(fullPath), trimmedReason(reason)));
 }
 
 Error streamWriteError()

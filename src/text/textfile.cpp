@@ -4,10 +4,6 @@
 #include "text/filenames.h"
 #include "text/replacingfile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -82,10 +78,9 @@ QString writeTarget(const QString &path)
 {
     QString target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(target);
-        if (!info.isSymLink())
+        if (!fileNames::status(target).link)
             return target;
-        const QString next = info.symLinkTarget();
+        const QString next = fileNames::linkTarget(target);
         if (next.isEmpty())
             return target;
         target = next;
@@ -132,7 +127,7 @@ private:
 // so a full disk is reported while the file is still the earlier version.
 void rewriteInPlace(const QByteArray &bytes, const QString &target, const QString &path)
 {
-    const Descriptor file(::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor file(::open(fileNames::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         throw cannotCreateFile(path, systemReason(errno));
     struct stat st{};
@@ -167,27 +162,32 @@ void saveBytes(const QByteArray &bytes, const QString &name)
 {
     const QString path = fileNames::resolve(name);
     const QString target = writeTarget(path);
-    const QFileInfo info(target);
-    if (info.isDir())
+    if (fileNames::status(target).folder)
         throw cannotCreateFile(path, systemReason(EISDIR));
-    if (!QFileInfo(info.path()).isDir())
+    if (!fileNames::status(fileNames::folderOf(target)).folder)
         throw cannotCreateFile(path, systemReason(ENOENT));
+    const QByteArray native = fileNames::encodeName(target);
     struct stat existing{};
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
+    const bool exists = ::stat(native.constData(), &existing) == 0;
     if (exists) {
         if (!S_ISREG(existing.st_mode))
             throw cannotCreateFile(path, notAFileReason(existing.st_mode));
         // The same refusal the file itself would give: a read-only file is
         // not replaced behind its back. (Without waiting: should a pipe
         // have taken the file's place meanwhile, this fails at once.)
-        const Descriptor probe(::open(QFile::encodeName(target).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+        const Descriptor probe(::open(native.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
         if (probe.get() < 0)
             throw cannotCreateFile(path, systemReason(errno));
     }
     // The new text is written beside the file, flushed to the disk and
     // renamed over it, and the folder is flushed: a full disk, a crash or a
     // power failure leaves the earlier version or the new one, whole.
-    ReplacingFile replacing(target);
+    // (Qt spells the path of a folder whose name is not UTF-8 through a
+    // descriptor of it.)
+    const fileNames::QtSpelling spelled(target);
+    if (spelled.path().isEmpty())
+        throw cannotCreateFile(path, systemReason(EILSEQ));
+    ReplacingFile replacing(spelled.path());
     if (replacing.open()) {
         if (replacing.device().write(bytes) != bytes.size() || !replacing.commit())
             throw streamWriteError();
@@ -226,7 +226,7 @@ qsizetype longestLine(QByteArrayView bytes)
 QByteArray loadBytes(const QString &name, TextLimits limits)
 {
     const QString path = fileNames::resolve(name);
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = fileNames::encodeName(path);
     // Only a regular file is opened: a pipe, a device or a socket (or a
     // link to one) would wait for a writer or never end. It is looked at
     // before opening, and the file opened without waiting is looked at

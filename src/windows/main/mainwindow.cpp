@@ -18,7 +18,6 @@
 #include "windows/project/parameterswindow.h"
 #include "windows/tips/tipswindow.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -245,7 +244,7 @@ void TForm1::Button1Click()
     OpenDialog1.filter = QStringLiteral("Проект|*.wp");
     if (!OpenDialog1.execute(this))
         return;
-    if (QFileInfo(fileNames::resolve(OpenDialog1.fileName)).isFile())
+    if (fileNames::status(fileNames::resolve(OpenDialog1.fileName)).file)
         Memo1->loadLines(OpenDialog1.fileName, TMemo::Undo::Step);
 }
 
