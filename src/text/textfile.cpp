@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -122,9 +123,33 @@ private:
     int m_fd;
 };
 
+// How long a file held by another program rewriting it in place is waited
+// for before the command gives up.
+constexpr int LockWaitMs = 3000;
+
+// Takes the lock of `file` (exclusive for rewriting it in place, shared for
+// reading it), waiting a short while for another program to let it go.
+// False when it stays taken; a file system without locks takes none.
+bool lockFile(int file, int operation)
+{
+    for (int waited = 0;; waited += 20) {
+        if (::flock(file, operation | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (waited >= LockWaitMs)
+            return false;
+        ::usleep(20 * 1000);
+    }
+}
+
 // Rewrites the regular file `target` with `bytes` where no new file can be
-// made beside it. The space is claimed before the first byte is changed,
-// so a full disk is reported while the file is still the earlier version.
+// made beside it. It is locked first, so that two programs doing this never
+// interleave their bytes, and the space is claimed before the first byte
+// is changed, so a full disk is reported while the file is still the
+// earlier version.
 void rewriteInPlace(const QByteArray &bytes, const QString &target, const QString &path)
 {
     const Descriptor file(::open(fileNames::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
@@ -135,6 +160,8 @@ void rewriteInPlace(const QByteArray &bytes, const QString &target, const QStrin
         throw cannotCreateFile(path, systemReason(errno));
     if (!S_ISREG(st.st_mode))
         throw cannotCreateFile(path, notAFileReason(st.st_mode));
+    if (!lockFile(file.get(), LOCK_EX))
+        throw cannotCreateFile(path, systemReason(EWOULDBLOCK));
     if (!bytes.isEmpty() && ::fallocate(file.get(), 0, 0, off_t(bytes.size())) != 0) {
         if (errno != EOPNOTSUPP && errno != ENOSYS)
             throw streamWriteError(); // ENOSPC, EFBIG, a quota: nothing changed
@@ -243,6 +270,9 @@ QByteArray loadBytes(const QString &name, TextLimits limits)
         throw cannotOpenFile(path, systemReason(errno));
     if (!S_ISREG(st.st_mode))
         throw cannotOpenFile(path, notAFileReason(st.st_mode));
+    // Not while another program rewrites it in place: that would read a mix.
+    if (!lockFile(file.get(), LOCK_SH))
+        throw cannotOpenFile(path, systemReason(EWOULDBLOCK));
 
     // The text ends at the first zero byte, so one byte beyond the limit
     // tells whether the text is too large: the rest is never read.

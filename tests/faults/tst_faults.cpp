@@ -13,7 +13,13 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -87,6 +93,8 @@ private Q_SLOTS:
     void folderTakingNoNewFile();
     void unreadableFolder();
     void fileHeldOpenByAnotherProgram();
+    void twoProgramsRewritingInPlace();
+    void fileLockedByAnotherProgramRewritingIt();
 };
 
 void TestFaults::fullDiskDuringDownload()
@@ -215,6 +223,89 @@ void TestFaults::fileHeldOpenByAnotherProgram()
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished());
     QCOMPARE(holder.readAllStandardOutput(), QByteArray("old page"));
+}
+
+void TestFaults::twoProgramsRewritingInPlace()
+{
+    // Where the folder takes no new file, two programs saving one file both
+    // rewrite it in place: one after the other, never into each other, and
+    // a third reading it meanwhile reads one page whole.
+    TestEnv env(false);
+    env.write(QStringLiteral("shared/page.txt"), "earlier");
+    FolderTakingNoNewFile locked(env.path(QStringLiteral("shared")));
+    if (!locked.ready())
+        QSKIP("this file system cannot make a folder refuse new files");
+    // The first saves pages of 6 MB of "a" or "b", the second of 4 MB of "c" or "d".
+    const qsizetype sizes[2] = {6 << 20, 4 << 20};
+    const char *letters[2] = {"ab", "cd"};
+    const auto whole = [&](const QByteArray &page) {
+        if (page == "earlier")
+            return true;
+        for (int i = 0; i < 2; ++i)
+            if (page.size() == sizes[i] && (page.front() == letters[i][0] || page.front() == letters[i][1]))
+                return page.count(page.front()) == page.size();
+        return false;
+    };
+    QProcess savers[2];
+    for (int i = 0; i < 2; ++i) {
+        savers[i].start(QStringLiteral(KVARNIS_TEST_SAVER), {env.path(QStringLiteral("shared")), QString::number(sizes[i]),
+                                                            QStringLiteral("24"), QString::fromLatin1(letters[i])});
+        QVERIFY(savers[i].waitForStarted());
+    }
+    int reads = 0;
+    while (savers[0].state() != QProcess::NotRunning || savers[1].state() != QProcess::NotRunning) {
+        const QByteArray page = loadBytes(QStringLiteral("shared\\page.txt"), {64 << 20, 64 << 20});
+        QVERIFY2(whole(page), qPrintable(QStringLiteral("a page of %1 bytes, not whole").arg(page.size())));
+        ++reads;
+        QCoreApplication::processEvents();
+    }
+    for (QProcess &saver : savers) {
+        QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(saver.exitCode(), 0);
+    }
+    QVERIFY(reads > 0);
+    const QByteArray last = env.read(QStringLiteral("shared/page.txt"));
+    QVERIFY2(whole(last) && last != "earlier", qPrintable(QStringLiteral("%1 bytes").arg(last.size())));
+    QCOMPARE(temporaries(env.path(QStringLiteral("shared")), {QStringLiteral("page.txt")}), QStringList());
+}
+
+void TestFaults::fileLockedByAnotherProgramRewritingIt()
+{
+    // Another program holds the file while it rewrites it in place (here a
+    // descriptor of its own holding the lock such a program takes): the save
+    // waits a short while, then reports the file in use and leaves it whole,
+    // and so does loading it; a holder that lets go within the wait is
+    // waited for.
+    TestEnv env(false);
+    env.write(QStringLiteral("shared/page.txt"), "earlier");
+    FolderTakingNoNewFile locked(env.path(QStringLiteral("shared")));
+    if (!locked.ready())
+        QSKIP("this file system cannot make a folder refuse new files");
+    const QString path = env.path(QStringLiteral("shared/page.txt"));
+    const int holder = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX), 0);
+    const auto failureOf = [](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const Error &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QCOMPARE(failureOf([] { saveBytes("new page", QStringLiteral("shared\\page.txt")); }),
+             QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemReason(EWOULDBLOCK)));
+    QCOMPARE(failureOf([] { loadBytes(QStringLiteral("shared\\page.txt"), {1024, 1024}); }),
+             QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemReason(EWOULDBLOCK)));
+    QCOMPARE(env.read(QStringLiteral("shared/page.txt")), QByteArray("earlier"));
+
+    std::thread letGo([holder] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::close(holder);
+    });
+    saveBytes("new page", QStringLiteral("shared\\page.txt"));
+    letGo.join();
+    QCOMPARE(env.read(QStringLiteral("shared/page.txt")), QByteArray("new page"));
 }
 
 QTEST_MAIN(TestFaults)
