@@ -37,8 +37,10 @@ ReplacingFile::ReplacingFile(const QString &target)
 
 bool ReplacingFile::open()
 {
+    errno = 0;
     if (m_file.open(QIODevice::WriteOnly))
         return true;
+    m_error = errno; // the reason in the system's words, as every other file error gives it
     const QString folder = QFileInfo(m_file.fileName()).path();
     // EACCES for a folder without write permission, EPERM for an immutable one.
     m_folderRefused = ::access(QFile::encodeName(folder).constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);

@@ -21,6 +21,8 @@ public:
     // permission).
     bool open();
     bool folderRefused() const { return m_folderRefused; }
+    // The system's error number of a failed open(), 0 where there was none.
+    int error() const { return m_error; }
     QFileDevice &device() { return m_file; }
     // Flushes the new version to the disk, renames it over the target and
     // flushes the folder. An earlier file's permissions (and owner, where
@@ -36,6 +38,7 @@ private:
     QString m_detour;
     QSaveFile m_file;
     bool m_folderRefused = false;
+    int m_error = 0;
 };
 
 // Flushes a folder's entries (a rename in it) to the disk.

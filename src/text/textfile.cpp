@@ -97,12 +97,12 @@ QString notAFileReason(mode_t mode)
     if (S_ISDIR(mode))
         return systemReason(EISDIR);
     if (S_ISFIFO(mode))
-        return QStringLiteral("Is a named pipe, not a file");
+        return ownReason("Is a named pipe, not a file", "Это именованный канал, а не файл");
     if (S_ISSOCK(mode))
-        return QStringLiteral("Is a socket, not a file");
+        return ownReason("Is a socket, not a file", "Это сокет, а не файл");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("Is a device, not a file");
-    return QStringLiteral("Is not a regular file");
+        return ownReason("Is a device, not a file", "Это устройство, а не файл");
+    return ownReason("Is not a regular file", "Это не обычный файл");
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -221,7 +221,7 @@ void saveBytes(const QByteArray &bytes, const QString &name)
         return;
     }
     if (!exists || !replacing.folderRefused())
-        throw cannotCreateFile(path, replacing.device().errorString());
+        throw cannotCreateFile(path, replacing.error() ? systemReason(replacing.error()) : replacing.device().errorString());
     // A folder that refuses new files for want of permission still lets a
     // writable file be rewritten in place, as it always could.
     rewriteInPlace(bytes, target, path);

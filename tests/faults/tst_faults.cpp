@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void fileHeldOpenByAnotherProgram();
     void twoProgramsRewritingInPlace();
     void fileLockedByAnotherProgramRewritingIt();
+    void reasonsInEveryLocale_data();
+    void reasonsInEveryLocale();
 };
 
 void TestFaults::fullDiskDuringDownload()
@@ -306,6 +310,52 @@ void TestFaults::fileLockedByAnotherProgramRewritingIt()
     saveBytes("new page", QStringLiteral("shared\\page.txt"));
     letGo.join();
     QCOMPARE(env.read(QStringLiteral("shared/page.txt")), QByteArray("new page"));
+}
+
+void TestFaults::reasonsInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("reasons"); // of a missing file, and of no descriptor left
+    QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8")
+                             << QStringList{QStringLiteral("No such file or directory"), QStringLiteral("Too many open files")};
+    QTest::newRow("ru_RU.UTF-8") << QStringLiteral("ru_RU.UTF-8")
+                                 << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Слишком много открытых файлов")};
+    QTest::newRow("ru_RU.CP1251") << QStringLiteral("ru_RU.CP1251")
+                                  << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Слишком много открытых файлов")};
+}
+
+void TestFaults::reasonsInEveryLocale()
+{
+    // The reason in the error box comes from one source in one language,
+    // the system's in the locale's, and reads right in the locale's encoding.
+    // The Russian locales are made here, as a user makes them with localedef.
+    QFETCH(QString, locale);
+    QFETCH(QStringList, reasons);
+    static QTemporaryDir locales;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.remove(QStringLiteral("LANGUAGE"));
+    if (locale.startsWith(QStringLiteral("ru_RU"))) {
+        const QString made = locales.path() + u'/' + locale;
+        if (!QFileInfo::exists(made)) {
+            if (!QFileInfo::exists(QStringLiteral("/usr/share/i18n/locales/ru_RU")))
+                QSKIP("the locale sources are missing (Debian package locales)");
+            QProcess localedef;
+            localedef.start(QStringLiteral("localedef"), {QStringLiteral("-f"), locale.section(u'.', 1), QStringLiteral("-i"), QStringLiteral("ru_RU"), made});
+            QVERIFY(localedef.waitForFinished(60000));
+            QVERIFY2(QFileInfo::exists(made), localedef.readAllStandardError().constData());
+        }
+        environment.insert(QStringLiteral("LOCPATH"), locales.path());
+    }
+    TestEnv env(false);
+    QProcess saver;
+    saver.setProcessEnvironment(environment);
+    saver.start(QStringLiteral(KVARNIS_TEST_SAVER), {QStringLiteral("--reasons"), env.folder()});
+    QVERIFY(saver.waitForFinished());
+    QCOMPARE(saver.exitCode(), 0);
+    const QStringList messages = QString::fromUtf8(saver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(messages, (QStringList{QStringLiteral("Cannot open file \"%1/SaveCode.txt\". %2").arg(env.folder(), reasons[0]),
+                                    QStringLiteral("Cannot create file \"%1/SaveCode.txt\". %2").arg(env.folder(), reasons[1])}));
 }
 
 QTEST_MAIN(TestFaults)

@@ -1,9 +1,15 @@
-// The program's saving in a process of its own, for the fault tests to
-// kill or run twice at once.
+// The program's saving and its messages in a process of their own, for the
+// fault tests to kill, run twice at once, or run under other locales.
 //   kvarnis_test_saver FOLDER BYTES [COUNT LETTERS]
 //       saves two pages of BYTES bytes in turn to FOLDER/page.txt (one of
 //       each of the two LETTERS, "ab" unless given), COUNT times with a
 //       short pause between (as a person saves), or until killed
+//   kvarnis_test_saver --reasons FOLDER
+//       prints, one a line in UTF-8, the messages of two failures in FOLDER
+//       as the program words them: a missing file loaded, and a file saved
+//       when no file can be opened any more
+#include "platform/desktopsetup.h"
+#include "text/errors.h"
 #include "text/filenames.h"
 #include "text/textfile.h"
 
@@ -12,12 +18,51 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QString failureOf(void (*work)())
+{
+    try {
+        work();
+    } catch (const kv::Error &error) {
+        return error.message();
+    }
+    return QStringLiteral("no failure");
+}
+
+int printReasons()
+{
+    // Qt's own texts in Russian, as the program has them.
+    kv::loadQtTranslation();
+    const QString missing = failureOf([] { kv::loadBytes(QStringLiteral("SaveCode.txt"), {1024, 1024}); });
+    // No descriptor left: the lowest free one is the limit.
+    const int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_NOFILE, &previous);
+    const rlimit none{rlim_t(lowest), previous.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    const QString exhausted = failureOf([] { kv::saveBytes("page", QStringLiteral("SaveCode.txt")); });
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+    std::printf("%s\n%s\n", missing.toUtf8().constData(), exhausted.toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QDir::setCurrent(args.value(1));
+    const bool reasons = args.value(1) == QStringLiteral("--reasons");
+    QDir::setCurrent(args.value(reasons ? 2 : 1));
     kv::fileNames::holdWorkingFolder();
+    if (reasons)
+        return printReasons();
     const qsizetype bytes = args.value(2).toLongLong();
     const unsigned long count = args.size() > 3 ? args.value(3).toULong() : 0;
     const QByteArray letters = args.size() > 4 ? args.value(4).toLatin1() : QByteArray("ab");
