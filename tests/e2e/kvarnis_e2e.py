@@ -146,7 +146,14 @@ class Session:
     """One run of the program under a private X server."""
 
     def __init__(self, program, supplied, screens=None, server_files=None, env=None, name="session",
-                 server_root=None):
+                 server_root=None, work_name="work", server_mode="serve", wait_for_main=True):
+        """work_name: the working folder's name, bytes where it is not UTF-8;
+        server_mode: how the update server answers (tests/support/httpserver.py);
+        wait_for_main: False starts the program without waiting for it on the
+        accessibility bus (then call wait_for_program())."""
+        self.work_name = os.fsdecode(work_name)
+        self.server_mode = server_mode
+        self.wait_for_main = wait_for_main
         self.program = os.path.abspath(program)
         self.supplied = os.path.abspath(supplied)
         self.screens = screens
@@ -175,7 +182,7 @@ class Session:
     def start(self):
         require_tools()
         self.tmp = tempfile.mkdtemp(prefix="kvarnis-e2e-")
-        self.work = os.path.join(self.tmp, "work")
+        self.work = os.path.join(self.tmp, self.work_name)
         shutil.copytree(self.supplied, self.work, symlinks=True)
         self.data_home = os.path.join(self.tmp, "data")
         self.temp = os.path.join(self.data_home, "kvarnis", "drive_c", "temp")  # "C:\temp"
@@ -222,7 +229,11 @@ class Session:
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([self.program], cwd=self.work, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.procs.append(self.proc)
+        if self.wait_for_main:
+            self.wait_for_program()
 
+    def wait_for_program(self):
+        """Waits until the program is on the accessibility bus with its main window."""
         import pyatspi
         self.atspi = pyatspi
         def found():
@@ -248,6 +259,7 @@ class Session:
         if not number.strip():
             raise Failure("Xvfb did not start")
         self.display = ":" + number.decode().strip()
+        self.xvfb = xvfb
         os.environ["DISPLAY"] = self.display
         self.x = Xlib(self.display)
         self.x.add_cyrillic_keys()
@@ -287,7 +299,7 @@ class Session:
                 f.write(data)
         command = os.environ.get("KVARNIS_E2E_UPDATE_SERVER")
         command = command.split() if command else [sys.executable, os.path.join(SOURCE, "tests", "support", "httpserver.py")]
-        server = subprocess.Popen(command + [root, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        server = subprocess.Popen(command + [root, self.server_mode], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.procs.append(server)
         self.server_port = int(server.stdout.readline())
 
@@ -311,6 +323,12 @@ class Session:
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
+
+    def kill_display(self, sig=signal.SIGKILL):
+        """The X server goes away under the program, as at a logout or a
+        dropped ssh -X session. Nothing here talks to it afterwards."""
+        self.xvfb.send_signal(sig)
+        self.xvfb.wait(10)
 
     def program_output(self):
         self.log.flush()

@@ -603,3 +603,59 @@ def update_server(program, supplied, screens):
         with open(os.path.join(s.temp, "codes.ZIP"), "rb") as f:
             check(f.read() == archive, "codes.ZIP is the server's codes.zip")
         s.check_running()
+
+
+def temporaries(folder, before):
+    """Files in `folder` (and below) that were not there before: what an
+    ended program left behind."""
+    found = set()
+    for root, _, files in os.walk(folder):
+        found.update(os.path.join(root, name) for name in files)
+    return sorted(found - before)
+
+
+def files_below(folder):
+    found = set()
+    for root, _, files in os.walk(folder):
+        found.update(os.path.join(root, name) for name in files)
+    return found
+
+
+def display_lost(program, supplied, case):
+    """Kills the program's X server (a logout, a dropped ssh -X session) with
+    an error box open, or in the middle of a download: the program ends
+    without a crash and leaves no temporary file behind."""
+    with Session(program, supplied, None, SERVER_FILES, name=case,
+                 server_mode="drip" if case == "download" else "serve") as s:
+        s.window(TIPS, wait=15)
+        before = files_below(s.work) | files_below(s.temp)
+        if case == "box":
+            s.focus_nothing()
+            s.press(s.button(s.main, "Загрузить сохранённый код"))
+            s.box()
+        else:
+            s.menu("Компоненты", "Установка пакета...")
+            form11 = wait_until(lambda: installation_window(s, "package"), 10, 0.05, "the package installation window")
+            s.press(s.button(form11, "Загрузить"))
+            # The transfer under way, a byte every 0.3 s, with its progress box.
+            progress = wait_until(lambda: [w for w in s.windows() if s.find_all(w, "push button", "Отмена")],
+                                  10, 0.05, "the progress box")[0]
+            time.sleep(1)
+            check(s.find_all(progress, "push button", "Отмена"), "the download still under way")
+        s.kill_display()
+        wait_until(lambda: not s.running(), 20, 0.1, "the program to end")
+        output = s.program_output()
+        check(s.proc.returncode in (0, 1), "the program ended by signal or with %s\n%s" % (s.proc.returncode, output[-3000:]))
+        check("Sanitizer" not in output and "Segmentation" not in output, output[-3000:])
+        left = temporaries(s.work, before) + temporaries(s.temp, before)
+        check(not left, "left behind %r" % left)
+
+
+@scenario
+def display_lost_with_box(program, supplied, screens):
+    display_lost(program, supplied, "box")
+
+
+@scenario
+def display_lost_in_download(program, supplied, screens):
+    display_lost(program, supplied, "download")
