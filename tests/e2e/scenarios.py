@@ -4,6 +4,7 @@ one with @scenario; it then runs in the e2e CTest test and can be run alone
 by name (e2e.py PROGRAM SUPPLIED NAME).
 """
 import os
+import subprocess
 import time
 
 from kvarnis_e2e import APP_TITLE, Session, check, wait_until
@@ -659,3 +660,58 @@ def display_lost_with_box(program, supplied, screens):
 @scenario
 def display_lost_in_download(program, supplied, screens):
     display_lost(program, supplied, "download")
+
+
+def x_window(display, name):
+    """The X window of the program's window `name`, or None (no accessibility
+    bus needed: this works from the first moment the window is mapped)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                           capture_output=True, text=True, env=dict(os.environ, DISPLAY=display)).stdout.split()
+    return found[0] if found else None
+
+
+@scenario
+def typing_across_tips(program, supplied, screens):
+    """A user types into the page editor from the first moment: the tips
+    window opens a second after start without taking the keyboard, so every
+    key lands in the page. A click then gives it the keyboard, and Esc
+    closes it."""
+    typed = "the quick brown fox jumps over the lazy dog again and again"
+    for attempt in range(3):
+        with Session(program, supplied, screens, SERVER_FILES, wait_for_main=False) as s:
+            main = wait_until(lambda: x_window(s.display, APP_TITLE), 30, 0.02, "the main window on the screen")
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", main], capture_output=True,
+                                      text=True, env=dict(os.environ, DISPLAY=s.display)).stdout
+            values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+            # Into the page editor, which fills the window's left part.
+            s.click_at(int(values["X"]) + 200, int(values["Y"]) + 150)
+            if x_window(s.display, TIPS):
+                continue  # too late to type before the tips window: start again
+            sent = 0
+            after = 0
+            while sent < len(typed) and after < 3 * 4:
+                s.xdotool("type", "--delay", "40", "--", typed[sent:sent + 4])
+                sent += 4
+                if x_window(s.display, TIPS):
+                    after += 4
+            s.xdotool("type", "--delay", "40", "--", typed[sent:])
+            check(after > 0, "the tips window opened while keys were typed")
+            s.wait_for_program()
+            tips = s.window(TIPS, wait=10)
+            wait_until(lambda: typed in page_text(s), 10, 0.05, "every key in the page editor", lambda: page_text(s))
+            tip = s.text_box(tips, "Совет")
+            check(s.text(tip) == "Чтобы начать свой проект, нажмите Файл->Новый->Проект.\n",
+                  "the tip is untouched: %r" % s.text(tip))
+            # A click in the tips window gives it the keyboard.
+            s.click(tip)
+            wait_until(lambda: s.states(tip).contains(s.atspi.STATE_FOCUSED), 5, 0.05, "the keyboard in the tip")
+            s.key("ctrl+End")
+            s.type("ok")
+            wait_until(lambda: s.text(tip).endswith("ok"), 5, 0.05, "typing in the tip", lambda: s.text(tip))
+            # Esc closes it as its close box does.
+            s.key("Escape")
+            s.window_gone(TIPS)
+            check(typed in page_text(s), "the page keeps the typed text")
+            s.check_running()
+            return
+    check(False, "the program never showed its main window a second before the tips window")

@@ -459,7 +459,8 @@ void TForm1::Timer1Timer()
     services().sleep(10);
     ProgressBar1->setValue(100);
     Timer1->stop();
-    registry().Form14->showForm();
+    // Shown, as ever, but a user already typing keeps the keyboard.
+    registry().Form14->showFormWithoutActivating();
 }
 
 } // namespace kv
