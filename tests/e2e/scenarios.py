@@ -4,8 +4,10 @@ one with @scenario; it then runs in the e2e CTest test and can be run alone
 by name (e2e.py PROGRAM SUPPLIED NAME).
 """
 import os
+import shutil
 import subprocess
 import time
+import urllib.parse
 
 from kvarnis_e2e import APP_TITLE, Session, check, wait_until
 
@@ -715,3 +717,56 @@ def typing_across_tips(program, supplied, screens):
             s.check_running()
             return
     check(False, "the program never showed its main window a second before the tips window")
+
+
+@scenario
+def odd_working_folder(program, supplied, screens):
+    """A working folder whose name is Windows-1251 bytes ("Проект", as old
+    archives and Windows disks have it) with a project file named so too:
+    chosen in the file dialog, compiled, started, saved; then the folder is
+    removed (saving names it in the error box) and made again (saving works
+    there again, and the batch files run there)."""
+    folder = "Проект".encode("cp1251")
+    with Session(program, supplied, screens, SERVER_FILES, work_name=folder) as s:
+        close_tips(s)
+        project = os.path.join(s.work, os.fsdecode("Проект.wp".encode("cp1251")))
+        with open(project, "wb") as f:
+            f.write(cp1251("<b>Проект</b>\r\n"))
+
+        s.menu("Файл", "Открыть проект...")
+        dialog = wait_until(lambda: [w for w in s.windows() if w.getRoleName() == "dialog" and w.name != APP_TITLE],
+                            10, 0.05, "the file dialog")[0]
+        # The dialog opens in the working folder. Qt lists no name that is
+        # not UTF-8, but the name typed as it reads in Windows-1251 finds it.
+        s.screenshot("OddFolderDialog", dialog)
+        s.type_into([e for e in s.find_all(dialog, "text") if s.enabled(e)][0], "Проект.wp")
+        s.key("Return")
+        s.window_gone(dialog.name)
+        wait_until(lambda: page_text(s) == "<b>Проект</b>\n", 10, 0.05, "the project in the page editor",
+                   lambda: page_text(s))
+
+        s.menu("Проект", "Компилировать проект")
+        wait_until(lambda: s.exists("Web.html"), 10, 0.05, "Web.html in the folder")
+        check(s.read("SaveCode.txt") == cp1251("<b>Проект</b>\r\n"), "SaveCode.txt holds the project")
+        url = "file://" + urllib.parse.quote(os.fsencode(os.path.join(s.work, "Web.html")))
+        check(s.wait_opened(1) == [url], "the page opens in the browser: %r, not %r" % (s.opened(), url))
+
+        # Removed: every save names the file in the folder, readably; nothing is written elsewhere.
+        shutil.rmtree(s.work)
+        s.menu("Файл", "Сохранить")
+        shown_folder = os.path.join(s.tmp, "Проект")
+        text = s.answer_box("enter", expect="Cannot create file")
+        check('"%s/SaveCode.txt"' % shown_folder in text, "the error box names the file: %r" % text)
+        check(not os.path.exists("/SaveCode.txt") and sorted(os.listdir(s.tmp)).count(s.work_name) == 0,
+              "nothing written anywhere else")
+
+        # Made again: the commands work there.
+        shutil.copytree(supplied, s.work, symlinks=True)
+        s.menu("Файл", "Сохранить")
+        wait_until(lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt") == cp1251("<b>Проект</b>\r\n"), 10,
+                   0.05, "SaveCode.txt in the folder made again")
+        s.menu("Запуск", "Старт проекта")
+        wait_until(lambda: s.exists("Web.html"), 10, 0.05, "Web.html in the folder made again")
+        s.menu("Проект", "Удалить из проекта...")
+        wait_until(lambda: not s.exists("Web.html"), 10, 0.05, "DELWEB.BAT to run in the folder made again")
+        s.check_running()
