@@ -21,7 +21,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -68,6 +70,16 @@ private:
     QByteArray m_folder;
     bool m_ready = false;
 };
+
+// Run in a child: the superuser without the capabilities that override
+// file permissions, so that a folder without write permission refuses it as
+// it refuses anyone else. Nothing for anyone else.
+void obeyFilePermissions()
+{
+    // Out of the bounding set, so that the program run next has them not.
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+}
 
 // A file-size limit stands in for a full disk while `work` runs.
 template<class Work> void withFullDisk(rlim_t bytes, Work work)
@@ -315,13 +327,13 @@ void TestFaults::fileLockedByAnotherProgramRewritingIt()
 void TestFaults::reasonsInEveryLocale_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QStringList>("reasons"); // of a missing file, and of no descriptor left
+    QTest::addColumn<QStringList>("reasons"); // of a missing file, and of a folder without write permission
     QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8")
-                             << QStringList{QStringLiteral("No such file or directory"), QStringLiteral("Too many open files")};
+                             << QStringList{QStringLiteral("No such file or directory"), QStringLiteral("Permission denied")};
     QTest::newRow("ru_RU.UTF-8") << QStringLiteral("ru_RU.UTF-8")
-                                 << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Слишком много открытых файлов")};
+                                 << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Отказано в доступе")};
     QTest::newRow("ru_RU.CP1251") << QStringLiteral("ru_RU.CP1251")
-                                  << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Слишком много открытых файлов")};
+                                  << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Отказано в доступе")};
 }
 
 void TestFaults::reasonsInEveryLocale()
@@ -346,16 +358,28 @@ void TestFaults::reasonsInEveryLocale()
             QVERIFY2(QFileInfo::exists(made), localedef.readAllStandardError().constData());
         }
         environment.insert(QStringLiteral("LOCPATH"), locales.path());
+        // glibc keeps the list of languages for its messages in a Russian
+        // locale for good: a leak to LeakSanitizer, not one of the program's.
+        QFile suppressions(locales.path() + QStringLiteral("/leaks.supp"));
+        QVERIFY(suppressions.open(QIODevice::WriteOnly));
+        suppressions.write("leak:__argz_add_sep\n");
+        suppressions.close();
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions.fileName());
     }
     TestEnv env(false);
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("locked"))));
+    QVERIFY(QFile::setPermissions(env.path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QProcess saver;
     saver.setProcessEnvironment(environment);
+    // The superuser, whom permissions do not bind, gives up the powers to override them.
+    saver.setChildProcessModifier(obeyFilePermissions);
     saver.start(QStringLiteral(KVARNIS_TEST_SAVER), {QStringLiteral("--reasons"), env.folder()});
     QVERIFY(saver.waitForFinished());
+    QFile::setPermissions(env.path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(saver.exitCode(), 0);
     const QStringList messages = QString::fromUtf8(saver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(messages, (QStringList{QStringLiteral("Cannot open file \"%1/SaveCode.txt\". %2").arg(env.folder(), reasons[0]),
-                                    QStringLiteral("Cannot create file \"%1/SaveCode.txt\". %2").arg(env.folder(), reasons[1])}));
+                                    QStringLiteral("Cannot create file \"%1/locked/SaveCode.txt\". %2").arg(env.folder(), reasons[1])}));
 }
 
 QTEST_MAIN(TestFaults)

@@ -7,7 +7,7 @@
 //   kvarnis_test_saver --reasons FOLDER
 //       prints, one a line in UTF-8, the messages of two failures in FOLDER
 //       as the program words them: a missing file loaded, and a file saved
-//       when no file can be opened any more
+//       in the folder "locked", which takes no new file for want of permission
 #include "platform/desktopsetup.h"
 #include "text/errors.h"
 #include "text/filenames.h"
@@ -19,8 +19,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,16 +37,8 @@ int printReasons()
     // Qt's own texts in Russian, as the program has them.
     kv::loadQtTranslation();
     const QString missing = failureOf([] { kv::loadBytes(QStringLiteral("SaveCode.txt"), {1024, 1024}); });
-    // No descriptor left: the lowest free one is the limit.
-    const int lowest = ::dup(0);
-    ::close(lowest);
-    rlimit previous{};
-    ::getrlimit(RLIMIT_NOFILE, &previous);
-    const rlimit none{rlim_t(lowest), previous.rlim_max};
-    ::setrlimit(RLIMIT_NOFILE, &none);
-    const QString exhausted = failureOf([] { kv::saveBytes("page", QStringLiteral("SaveCode.txt")); });
-    ::setrlimit(RLIMIT_NOFILE, &previous);
-    std::printf("%s\n%s\n", missing.toUtf8().constData(), exhausted.toUtf8().constData());
+    const QString refused = failureOf([] { kv::saveBytes("page", QStringLiteral("locked\\SaveCode.txt")); });
+    std::printf("%s\n%s\n", missing.toUtf8().constData(), refused.toUtf8().constData());
     return 0;
 }
 
