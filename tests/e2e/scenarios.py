@@ -608,20 +608,17 @@ def update_server(program, supplied, screens):
         s.check_running()
 
 
-def temporaries(folder, before):
-    """Files in `folder` (and below) that were not there before: what an
-    ended program left behind."""
-    found = set()
-    for root, _, files in os.walk(folder):
-        found.update(os.path.join(root, name) for name in files)
-    return sorted(found - before)
-
-
 def files_below(folder):
     found = set()
     for root, _, files in os.walk(folder):
         found.update(os.path.join(root, name) for name in files)
     return found
+
+
+def temporaries(folder, before):
+    """Files in `folder` (and below) that were not there before: what an
+    ended program left behind."""
+    return sorted(files_below(folder) - before)
 
 
 def display_lost(program, supplied, case):
@@ -656,11 +653,13 @@ def display_lost(program, supplied, case):
 
 @scenario
 def display_lost_with_box(program, supplied, screens):
+    """The X server goes away while an error box is open."""
     display_lost(program, supplied, "box")
 
 
 @scenario
 def display_lost_in_download(program, supplied, screens):
+    """The X server goes away in the middle of a download."""
     display_lost(program, supplied, "download")
 
 
@@ -727,6 +726,7 @@ def odd_working_folder(program, supplied, screens):
     removed (saving names it in the error box) and made again (saving works
     there again, and the batch files run there)."""
     folder = "Проект".encode("cp1251")
+    at_root = os.path.exists("/SaveCode.txt")
     with Session(program, supplied, screens, SERVER_FILES, work_name=folder) as s:
         close_tips(s)
         project = os.path.join(s.work, os.fsdecode("Проект.wp".encode("cp1251")))
@@ -757,7 +757,7 @@ def odd_working_folder(program, supplied, screens):
         shown_folder = os.path.join(s.tmp, "Проект")
         text = s.answer_box("enter", expect="Cannot create file")
         check('"%s/SaveCode.txt"' % shown_folder in text, "the error box names the file: %r" % text)
-        check(not os.path.exists("/SaveCode.txt") and sorted(os.listdir(s.tmp)).count(s.work_name) == 0,
+        check(os.path.exists("/SaveCode.txt") == at_root and s.work_name not in os.listdir(s.tmp),
               "nothing written anywhere else")
 
         # Made again: the commands work there.
