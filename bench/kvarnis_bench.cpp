@@ -307,6 +307,7 @@ int child(const QString &mode, const QStringList &args)
         Registry::create();
         registry().Form1->showForm();
         QDir::setCurrent(args.value(0));
+        fileNames::setWorkingFolder(args.value(0));
         registry().Form1->BitBtn5->click();
         settle(registry().Form1);
         std::printf("%ld\n", peakKilobytes());
@@ -370,6 +371,7 @@ int main(int argc, char **argv)
     QDir::setCurrent(dir.path());
     // The page's journals go to the benchmark's own state folder (and its children's).
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/state")));
+    fileNames::setWorkingFolder(dir.path());
     QDir().mkpath(QStringLiteral("drive_c/temp"));
     fileNames::setDriveRoot(dir.path() + QStringLiteral("/drive_c"));
     RecordingDesktopServices quiet;
@@ -506,9 +508,9 @@ int main(int argc, char **argv)
          [&] {
              main.Memo1->clear();
              settle(&main);
-             QDir::setCurrent(dir.path() + QStringLiteral("/broken"));
+             fileNames::setWorkingFolder(dir.path() + QStringLiteral("/broken"));
              const double s = seconds([&] { main.BitBtn5->click(); settle(&main); });
-             QDir::setCurrent(dir.path());
+             fileNames::setWorkingFolder(dir.path());
              inColour(main.Memo1);
              return s;
          },

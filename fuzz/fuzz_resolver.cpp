@@ -31,6 +31,7 @@ void makeTree()
         (void)f.open(QIODevice::WriteOnly);
     }
     QDir::setCurrent(tree->path());
+    kv::fileNames::setWorkingFolder(tree->path());
     kv::fileNames::setDriveRoot(root.filePath(QStringLiteral("drive_c")));
 }
 

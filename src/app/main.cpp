@@ -3,6 +3,7 @@
 #include "platform/desktopservices.h"
 #include "platform/desktopsetup.h"
 #include "platform/memory.h"
+#include "text/filenames.h"
 #include "windows/main/mainwindow.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The working folder is the folder the program starts in, for the whole run.
+    kv::fileNames::holdWorkingFolder();
     kv::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     kv::setUpDesktop();

@@ -16,9 +16,14 @@
 #include "windows/project/templatereplacewindow.h"
 #include "windows/tips/tipswindow.h"
 
+#include <utility>
+
 namespace kv {
 namespace {
-std::unique_ptr<Registry> current;
+// Not a static owner: should the toolkit end the program with exit() (when
+// the connection to the display breaks), no static destructor may tear the
+// windows down after the toolkit has gone.
+Registry *current = nullptr;
 } // namespace
 
 Registry &registry()
@@ -39,7 +44,8 @@ template<class T> T *Registry::add()
 
 void Registry::create()
 {
-    current = std::make_unique<Registry>();
+    Q_ASSERT(!current);
+    current = new Registry;
     Registry &r = *current;
     r.Form1 = r.add<TForm1>();
     TForm::setMainForm(r.Form1);
@@ -61,7 +67,7 @@ void Registry::create()
 
 void Registry::destroy()
 {
-    current.reset();
+    delete std::exchange(current, nullptr);
 }
 
 Registry::~Registry()

@@ -4,9 +4,13 @@
 #include "platform/dispatch.h"
 #include "text/codepage.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QValidator>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kv {
 namespace {
@@ -46,6 +50,23 @@ bool pressWithEnter(QPushButton *button, const QKeyEvent *event)
     return true;
 }
 
+// The contrast of two colours as the accessibility guidelines (WCAG 2) measure
+// it, from 1 (the same) to 21 (black on white); 4.5 reads as normal text.
+constexpr double ReadableContrast = 4.5;
+
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 void ClickCommand::dispatchClick() const
@@ -73,6 +94,37 @@ void TButton::keyPressEvent(QKeyEvent *event)
 {
     if (!pressWithEnter(this, event))
         QPushButton::keyPressEvent(event);
+}
+
+void TButton::setCaptionColour(const QColor &colour)
+{
+    m_captionColour = colour;
+    showCaptionColour();
+}
+
+void TButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_captionColour.isValid() && !m_colouring)
+        showCaptionColour();
+}
+
+void TButton::showCaptionColour()
+{
+    // The face the button has, and the text colour it would have without a
+    // colour of its own: the desktop's (the program sets no other palette).
+    const QPalette inherited = QApplication::palette(this);
+    const QColor face = palette().color(QPalette::Active, QPalette::Button);
+    const QColor text = contrastRatio(m_captionColour, face) >= ReadableContrast
+        ? m_captionColour
+        : inherited.color(QPalette::Active, QPalette::ButtonText);
+    QPalette own; // only these colours are the button's own; the rest follow the desktop
+    own.setColor(QPalette::Active, QPalette::ButtonText, text);
+    own.setColor(QPalette::Inactive, QPalette::ButtonText, text);
+    own.setColor(QPalette::Disabled, QPalette::ButtonText, inherited.color(QPalette::Disabled, QPalette::ButtonText));
+    m_colouring = true;
+    setPalette(own);
+    m_colouring = false;
 }
 
 TBitBtn::TBitBtn(QWidget *parent, const char *name, const QRect &geometry, const char *caption, const QIcon &glyph)

@@ -59,9 +59,20 @@ public:
     TButton(QWidget *parent, const char *name, const QRect &geometry, const char *caption);
     // Runs the click command whether the button is visible or not.
     void click() const { runClick(); }
+    // A caption colour of its own, kept while it stands out from the
+    // button's face; on a face too like it (a dark desktop palette, say)
+    // the caption takes the palette's text colour. A disabled button's
+    // caption greys as the others' do.
+    void setCaptionColour(const QColor &colour);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void showCaptionColour();
+    QColor m_captionColour;
+    bool m_colouring = false;
 };
 
 class TBitBtn : public QPushButton, public ClickCommand

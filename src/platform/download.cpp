@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <curl/curl.h>
 
@@ -52,15 +51,18 @@ bool download(const QString &url, const QString &name, DownloadControl &control)
         return false;
 
     const QString path = fileNames::resolve(name);
-    const QFileInfo target(path);
-    if (!QFileInfo(target.path()).isDir())
+    const fileNames::Status target = fileNames::status(path);
+    if (!fileNames::status(fileNames::folderOf(path)).folder)
         return false; // the folder is never created here
-    if (target.isDir() && !target.isSymLink())
+    if (target.folder && !target.link)
         return false;
 
     // Created exclusively, so no link is followed here either; removed on
     // every way out but the successful commit below.
-    ReplacingFile replacing(path);
+    const fileNames::QtSpelling spelled(path);
+    if (spelled.path().isEmpty())
+        return false;
+    ReplacingFile replacing(spelled.path());
     if (!replacing.open())
         return false;
 

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace kv {
@@ -31,6 +33,27 @@ void centreOnScreen(QWidget *box)
     box->adjustSize();
     const QRect area = screen->availableGeometry();
     box->move(area.center() - QPoint(box->width() / 2, box->height() / 2));
+}
+
+// The transfer under way, if any. The program can also be ended from inside
+// the toolkit while it waits for one: when the connection to the display
+// breaks, Qt's platform plugin calls exit(). The transfer is then ended
+// before the process goes, so that its temporary file goes with it.
+struct InFlight
+{
+    DownloadControl *control = nullptr;
+    const std::atomic<bool> *done = nullptr;
+};
+InFlight inFlight;
+
+void endTransferAtExit()
+{
+    if (!inFlight.control)
+        return;
+    inFlight.control->cancel = true;
+    // libcurl looks at the cancel mark at least once a second.
+    for (int waited = 0; waited < 5000 && !*inFlight.done; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // Ends the transfer and waits for its thread on every way out of the wait.
@@ -113,6 +136,13 @@ bool downloadWithProgressBox(const QString &url, const QString &path, const QStr
     centreOnScreen(&box);
     box.show();
     ticker.start();
+    static const bool endsAtExit = std::atexit(endTransferAtExit) == 0;
+    Q_UNUSED(endsAtExit);
+    inFlight = {&control, &done};
+    const struct Landed
+    {
+        ~Landed() { inFlight = {}; } // after the thread is joined below
+    } landed;
     std::thread worker([&] {
         stored = downloadToFile(url, path, &control);
         done = true;

@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -192,13 +193,14 @@ private:
     qint64 m_left;
 };
 
-// The working folder's file at `path`, opened for reading if it is a
-// regular file; a pipe or a device is never opened in a way that waits.
-std::unique_ptr<QFile> openRegularFile(const QString &path, qint64 &length)
+// The working folder's file at `path` (the file system's bytes), opened for
+// reading if it is a regular file; a pipe or a device is never opened in a
+// way that waits.
+std::unique_ptr<QFile> openRegularFile(const QByteArray &path, qint64 &length)
 {
     auto file = std::make_unique<QFile>();
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return nullptr;
     struct stat status;
@@ -209,14 +211,30 @@ std::unique_ptr<QFile> openRegularFile(const QString &path, qint64 &length)
     }
     length = status.st_size;
 #else
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(QFile::decodeName(path)).isFile())
         return nullptr;
-    file->setFileName(path);
+    file->setFileName(QFile::decodeName(path));
     if (!file->open(QIODevice::ReadOnly))
         return nullptr;
     length = file->size();
 #endif
     return file;
+}
+
+// `path` with every link followed and no "." or ".." left, as bytes (a
+// folder whose name is not UTF-8 included); empty where it leads nowhere.
+QByteArray canonicalPath(const QByteArray &path)
+{
+#ifdef Q_OS_UNIX
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QByteArray canonical(resolved);
+    ::free(resolved);
+    return canonical;
+#else
+    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).canonicalFilePath());
+#endif
 }
 
 // The type sent for a file, by the suffix of its name. The program's pages
@@ -481,7 +499,7 @@ private:
     void sendFile(const QByteArray &rest, QHttpServerResponder &responder, Connection *connection, bool head)
     {
         QString name;
-        const QString path = fileFor(rest, name);
+        const QByteArray path = fileFor(rest, name);
         qint64 length = 0;
         std::unique_ptr<QFile> file = path.isEmpty() ? nullptr : openRegularFile(path, length);
         if (!file)
@@ -495,7 +513,7 @@ private:
     // The canonical path of the file that the rest of the address names, if
     // it lies inside the working folder, and its name in the address; empty
     // otherwise.
-    QString fileFor(const QByteArray &rest, QString &name) const
+    QByteArray fileFor(const QByteArray &rest, QString &name) const
     {
         QStringList names;
         for (const QByteArray &part : rest.split('/')) {
@@ -514,10 +532,10 @@ private:
         if (names.constFirst().size() >= 2 && names.constFirst().at(1) == u':')
             return {};
         name = names.constLast();
-        const QString folder = QFileInfo(m_source.resolve(QStringLiteral("."))).canonicalFilePath();
-        const QString file = QFileInfo(m_source.resolve(names.join(u'/'))).canonicalFilePath();
+        const QByteArray folder = canonicalPath(m_source.resolve(QStringLiteral(".")));
+        const QByteArray file = canonicalPath(m_source.resolve(names.join(u'/')));
         // Also a symbolic link that leads out of the folder ends outside it.
-        if (folder.isEmpty() || file.isEmpty() || !file.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'))
+        if (folder.isEmpty() || file.isEmpty() || !file.startsWith(folder.endsWith('/') ? folder : folder + '/'))
             return {};
         return file;
     }

@@ -21,8 +21,8 @@ struct LiveSource
     // The page as it is now: the page editor's bytes (Windows-1251).
     std::function<QByteArray()> page;
     // The program's one file-name resolver: a name spelled with "\" or "/"
-    // and any case to the path of the file system.
-    std::function<QString(const QString &)> resolve;
+    // and any case to the path of the file system, as its bytes.
+    std::function<QByteArray(const QString &)> resolve;
 };
 
 class LiveServer

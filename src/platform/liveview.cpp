@@ -49,7 +49,7 @@ LiveView::LiveView(TMemo *page)
     : QObject(page)
 {
     const StartLiveServer start = serverEntry() ? serverEntry() : loadModule();
-    const LiveSource source{[page] { return page->text(); }, [](const QString &name) { return fileNames::resolve(name); }};
+    const LiveSource source{[page] { return page->text(); }, [](const QString &name) { return fileNames::encodeName(fileNames::resolve(name)); }};
     QString error;
     m_server.reset(start(source, error));
     if (!m_server)

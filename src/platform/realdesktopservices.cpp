@@ -19,6 +19,8 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <shellapi.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace kv {
@@ -57,14 +59,17 @@ void showBox(QMessageBox::Icon icon, const QString &text)
 }
 
 #ifndef Q_OS_WIN
-// Runs `program` with `arguments` in the current folder, detached; never
+// Runs `program` with `arguments` in the working folder, detached; never
 // through a shell command line, so no file name is ever taken as a command.
 void startDetached(const QString &program, const QStringList &arguments, bool quiet)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setWorkingDirectory(QDir::currentPath());
+    // Started in the process's own folder, which is the working folder
+    // again, where it was removed and made anew (and whose name Qt might
+    // not spell).
+    fileNames::enterWorkingFolder();
     if (quiet) {
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
@@ -83,7 +88,30 @@ QString terminalEmulator()
     }
     return {};
 }
+
+// A file as a program started with it gets it: its path, or where Qt cannot
+// spell that, its path relative to the working folder the program starts in.
+QString argumentFor(const QString &path)
+{
+    const QString folder = fileNames::workingFolder() + u'/';
+    if (fileNames::qtCanSpell(path) || !path.startsWith(folder) || !fileNames::qtCanSpell(path.mid(folder.size())))
+        return path;
+    return QStringLiteral("./") + path.mid(folder.size());
+}
+
+// The address of a local file, its bytes kept where they are not UTF-8.
+QUrl fileUrl(const QString &path)
+{
+    if (fileNames::qtCanSpell(path))
+        return QUrl::fromLocalFile(path);
+    return QUrl::fromEncoded("file://" + fileNames::encodeName(path).toPercentEncoding("/"));
+}
 #endif
+
+// Qt's file dialog reads a folder name that is not UTF-8 with U+FFFD and then
+// finds nothing in it; it is shown the working folder through the process's
+// own link to its current folder instead.
+const QString workingFolderLink = QStringLiteral("/proc/self/cwd");
 
 } // namespace
 
@@ -110,7 +138,11 @@ std::optional<QString> RealDesktopServices::openFileDialog(QWidget *owner, const
 {
     // The default options: no title, no initial folder, and a typed name is
     // taken as it is, whether such a file exists or not.
-    QFileDialog dialog(owner, QString(), QString(), qtFileFilter(filter));
+    // It opens in the working folder, entered anew (it may have been made
+    // again since the program started).
+    const bool entered = fileNames::enterWorkingFolder();
+    const bool throughLink = entered && !fileNames::qtCanSpell(fileNames::workingFolder()) && QFileInfo(workingFolderLink).isDir();
+    QFileDialog dialog(owner, QString(), throughLink ? workingFolderLink : QString(), qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted)
@@ -118,6 +150,8 @@ std::optional<QString> RealDesktopServices::openFileDialog(QWidget *owner, const
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.constFirst().isEmpty())
         return std::nullopt;
+    if (throughLink && chosen.constFirst().startsWith(workingFolderLink + u'/'))
+        return fileNames::workingFolder() + chosen.constFirst().mid(workingFolderLink.size());
     return chosen.constFirst();
 }
 
@@ -142,20 +176,20 @@ void RealDesktopServices::shellOpen(const QString &target, ShowMode mode)
         return;
     }
     const QString path = fileNames::resolve(target);
-    const QFileInfo info(path);
-    if (!info.isFile())
+    if (!fileNames::status(path).file)
         return; // nothing to open; the program says nothing of its own
-    const QString suffix = info.suffix().toLower();
+    const QString suffix = QFileInfo(path).suffix().toLower(); // of the name alone
+    const QString argument = argumentFor(path);
     if (suffix == QStringLiteral("bat")) {
         const QString terminal = mode == ShowMode::Hide ? QString() : terminalEmulator();
         if (terminal.isEmpty())
-            startDetached(QStringLiteral("/bin/sh"), {path}, true);
+            startDetached(QStringLiteral("/bin/sh"), {argument}, true);
         else
-            startDetached(terminal, {QStringLiteral("-e"), QStringLiteral("/bin/sh"), path}, false);
-    } else if (suffix == QStringLiteral("exe") && info.isExecutable()) {
-        startDetached(path, {}, mode == ShowMode::Hide);
+            startDetached(terminal, {QStringLiteral("-e"), QStringLiteral("/bin/sh"), argument}, false);
+    } else if (suffix == QStringLiteral("exe") && ::access(fileNames::encodeName(path).constData(), X_OK) == 0) {
+        startDetached(argument, {}, mode == ShowMode::Hide);
     } else {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        QDesktopServices::openUrl(fileUrl(path));
     }
 #endif
 }

@@ -1,13 +1,19 @@
 #include "platform/tform.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace kv {
 namespace {
 TForm *theMainForm = nullptr;
+// How long a window shown without activating takes to appear.
+constexpr int AppearingMs = 500;
 } // namespace
 
 TForm::TForm(const char *name, const char *caption)
@@ -81,7 +87,7 @@ void TForm::setPlacement(Placement placement, QPoint designed)
         move(designed);
 }
 
-void TForm::showForm()
+void TForm::placeWhenFirstShown()
 {
     if (!m_shownBefore) {
         m_shownBefore = true;
@@ -101,7 +107,33 @@ void TForm::showForm()
         }
         if (area.isValid())
             move(area.center() - QPoint(width() / 2, height() / 2));
+        keepWithinScreen();
     }
+}
+
+void TForm::keepWithinScreen()
+{
+    // Within the available area of the screen it is placed on, frame and
+    // title bar included (until the desktop has drawn them, as the layout
+    // assumes them): a screen too small for the place moves the window in,
+    // up and left, and never past the area's top left; its size stays.
+    const QScreen *screen = QGuiApplication::screenAt(pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size() != size() ? frameGeometry().size() : size() + QSize(FrameWidth, FrameHeight);
+    const QPoint placed(std::max(area.left(), std::min(x(), area.left() + area.width() - outer.width())),
+                        std::max(area.top(), std::min(y(), area.top() + area.height() - outer.height())));
+    if (placed != pos())
+        move(placed);
+}
+
+void TForm::showForm()
+{
+    m_keyboardStaysWith = nullptr;
+    placeWhenFirstShown();
     show();
     if (isMinimized())
         showNormal();
@@ -109,9 +141,46 @@ void TForm::showForm()
     activateWindow();
 }
 
+void TForm::showFormWithoutActivating()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || active == this) {
+        showForm();
+        return;
+    }
+    placeWhenFirstShown();
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // A desktop that activates every window as it appears, whatever it is
+    // asked, does so at once: until then the keyboard goes back.
+    m_keyboardStaysWith = active;
+    QTimer::singleShot(AppearingMs, this, [this] { m_keyboardStaysWith = nullptr; });
+}
+
+bool TForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && m_keyboardStaysWith) {
+        if (QWidget *typing = std::exchange(m_keyboardStaysWith, nullptr); typing->isVisible())
+            typing->activateWindow();
+    }
+    return QMainWindow::event(event);
+}
+
 void TForm::closeForm()
 {
     close();
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes a window as its close box does, once no control in it has
+    // taken the key; never the main window, whose closing ends the program.
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) && !isMainForm()) {
+        closeForm();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent *event)

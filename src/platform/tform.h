@@ -3,6 +3,7 @@
 // area; a control created later lies above an earlier sibling.
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 
 namespace kv {
 
@@ -32,6 +33,10 @@ public:
     // Makes the window visible and brings it to the front; a centred
     // window is centred only the first time.
     void showForm();
+    // Shows the window as showForm() does, but while another window of the
+    // program has the keyboard, leaves it there: the window appears without
+    // being activated.
+    void showFormWithoutActivating();
     // Hides the window; for the main window, ends the program.
     void closeForm();
 
@@ -52,14 +57,21 @@ public:
     static constexpr int FrameHeight = 34;
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void placeWhenFirstShown();
+    void keepWithinScreen();
     QWidget *m_client;
     Placement m_placement = Placement::Designed;
     QPoint m_designed;
     bool m_shownBefore = false;
     bool m_fixed = true;
+    // The window that keeps the keyboard while this one appears without
+    // activating; null once it has appeared.
+    QPointer<QWidget> m_keyboardStaysWith;
 };
 
 } // namespace kv

@@ -1,6 +1,16 @@
 #include "text/errors.h"
 
+#include "text/filenames.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#ifndef Q_OS_WIN
+#include <langinfo.h>
+#endif
 
 namespace kv {
 
@@ -29,17 +39,36 @@ QString trimmedReason(QString reason)
 
 QString systemReason(int errnoValue)
 {
-    return trimmedReason(QString::fromLocal8Bit(std::strerror(errnoValue)));
+    // The system words its reasons in the language and the encoding of the
+    // locale (Russian in Windows-1251 under ru_RU.CP1251, say), whatever Qt
+    // takes the local encoding to be.
+    const char *reason = std::strerror(errnoValue);
+#ifndef Q_OS_WIN
+    QStringDecoder decoder(nl_langinfo(CODESET));
+    if (decoder.isValid()) {
+        const QString decoded = decoder.decode(QByteArrayView(reason));
+        if (!decoder.hasError())
+            return trimmedReason(decoded);
+    }
+#endif
+    return trimmedReason(QString::fromLocal8Bit(reason));
+}
+
+QString ownReason(const char *english, const char *russian)
+{
+    const QString sample = systemReason(ENOENT);
+    const bool russianSystem = std::any_of(sample.cbegin(), sample.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    return QString::fromUtf8(russianSystem ? russian : english);
 }
 
 Error cannotOpenFile(const QString &fullPath, const QString &reason)
 {
-    return Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, trimmedReason(reason)));
+    return Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileNames::displayName(fullPath), trimmedReason(reason)));
 }
 
 Error cannotCreateFile(const QString &fullPath, const QString &reason)
 {
-    return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fullPath, trimmedReason(reason)));
+    return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileNames::displayName(fullPath), trimmedReason(reason)));
 }
 
 Error streamWriteError()

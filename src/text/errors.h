@@ -22,6 +22,9 @@ QString withFinalPeriod(const QString &message);
 // The operating system's reason for an errno value, without trailing
 // blanks, line breaks and periods.
 QString systemReason(int errnoValue);
+// A reason of the program's own, in the language the system gives its
+// reasons in: Russian where they are Russian, else English.
+QString ownReason(const char *english, const char *russian);
 QString trimmedReason(QString reason);
 
 Error cannotOpenFile(const QString &fullPath, const QString &reason);

@@ -1,5 +1,7 @@
 #include "text/replacingfile.h"
 
+#include "text/filenames.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -59,7 +61,11 @@ void syncFolder(const QString &folder)
 
 void removeStrayTemporaries(const QString &folder)
 {
-    const QDir dir(folder);
+    // A folder whose name Qt cannot spell is listed through a descriptor of it.
+    const fileNames::QtSpelling spelled(folder + QStringLiteral("/."));
+    if (spelled.path().isEmpty())
+        return;
+    const QDir dir(spelled.path());
     for (const QString &name : dir.entryList({QStringLiteral(".kvarnis-*.new")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         const qint64 writer = writerOf(name);
         if (writer != 0 && !processRuns(writer))
@@ -85,9 +91,11 @@ bool ReplacingFile::open()
     // rename that puts it in place replaces a symbolic link there itself.
     m_file.setFileName(QFileInfo(m_target).path() + u'/' + temporaryName());
     // Its owner's alone until commit gives it its permissions.
+    errno = 0;
     m_created = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (m_created)
         return true;
+    m_error = errno; // the reason in the system's words, as every other file error gives it
     const QString folder = QFileInfo(m_target).path();
     // EACCES for a folder without write permission, EPERM for an immutable one.
     m_folderRefused = ::access(QFile::encodeName(folder).constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);

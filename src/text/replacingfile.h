@@ -26,6 +26,8 @@ public:
     // permission, and device().errorString() why).
     bool open();
     bool folderRefused() const { return m_folderRefused; }
+    // The system's error number of a failed open(), 0 where there was none.
+    int error() const { return m_error; }
     QFileDevice &device() { return m_file; }
     // Flushes the new version to the disk, renames it over the target and
     // flushes the folder. An earlier file's permissions (and owner, where
@@ -38,6 +40,7 @@ private:
     bool m_folderRefused = false;
     bool m_created = false;
     bool m_committed = false;
+    int m_error = 0;
 };
 
 // Flushes a folder's entries (a rename in it) to the disk.

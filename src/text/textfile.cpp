@@ -4,15 +4,12 @@
 #include "text/filenames.h"
 #include "text/replacingfile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -82,10 +79,9 @@ QString writeTarget(const QString &path)
 {
     QString target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(target);
-        if (!info.isSymLink())
+        if (!fileNames::status(target).link)
             return target;
-        const QString next = info.symLinkTarget();
+        const QString next = fileNames::linkTarget(target);
         if (next.isEmpty())
             return target;
         target = next;
@@ -101,12 +97,12 @@ QString notAFileReason(mode_t mode)
     if (S_ISDIR(mode))
         return systemReason(EISDIR);
     if (S_ISFIFO(mode))
-        return QStringLiteral("Is a named pipe, not a file");
+        return ownReason("Is a named pipe, not a file", "Это именованный канал, а не файл");
     if (S_ISSOCK(mode))
-        return QStringLiteral("Is a socket, not a file");
+        return ownReason("Is a socket, not a file", "Это сокет, а не файл");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("Is a device, not a file");
-    return QStringLiteral("Is not a regular file");
+        return ownReason("Is a device, not a file", "Это устройство, а не файл");
+    return ownReason("Is not a regular file", "Это не обычный файл");
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -127,12 +123,36 @@ private:
     int m_fd;
 };
 
+// How long a file held by another program rewriting it in place is waited
+// for before the command gives up.
+constexpr int LockWaitMs = 3000;
+
+// Takes the lock of `file` (exclusive for rewriting it in place, shared for
+// reading it), waiting a short while for another program to let it go.
+// False when it stays taken; a file system without locks takes none.
+bool lockFile(int file, int operation)
+{
+    for (int waited = 0;; waited += 20) {
+        if (::flock(file, operation | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (waited >= LockWaitMs)
+            return false;
+        ::usleep(20 * 1000);
+    }
+}
+
 // Rewrites the regular file `target` with `bytes` where no new file can be
-// made beside it. The space is claimed before the first byte is changed,
-// so a full disk is reported while the file is still the earlier version.
+// made beside it. It is locked first, so that two programs doing this never
+// interleave their bytes, and the space is claimed before the first byte
+// is changed, so a full disk is reported while the file is still the
+// earlier version.
 void rewriteInPlace(const QByteArray &bytes, const QString &target, const QString &path)
 {
-    const Descriptor file(::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor file(::open(fileNames::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         throw cannotCreateFile(path, systemReason(errno));
     struct stat st{};
@@ -140,6 +160,8 @@ void rewriteInPlace(const QByteArray &bytes, const QString &target, const QStrin
         throw cannotCreateFile(path, systemReason(errno));
     if (!S_ISREG(st.st_mode))
         throw cannotCreateFile(path, notAFileReason(st.st_mode));
+    if (!lockFile(file.get(), LOCK_EX))
+        throw cannotCreateFile(path, systemReason(EWOULDBLOCK));
     if (!bytes.isEmpty() && ::fallocate(file.get(), 0, 0, off_t(bytes.size())) != 0) {
         if (errno != EOPNOTSUPP && errno != ENOSYS)
             throw streamWriteError(); // ENOSPC, EFBIG, a quota: nothing changed
@@ -167,34 +189,39 @@ void saveBytes(const QByteArray &bytes, const QString &name)
 {
     const QString path = fileNames::resolve(name);
     const QString target = writeTarget(path);
-    const QFileInfo info(target);
-    if (info.isDir())
+    if (fileNames::status(target).folder)
         throw cannotCreateFile(path, systemReason(EISDIR));
-    if (!QFileInfo(info.path()).isDir())
+    if (!fileNames::status(fileNames::folderOf(target)).folder)
         throw cannotCreateFile(path, systemReason(ENOENT));
+    const QByteArray native = fileNames::encodeName(target);
     struct stat existing{};
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
+    const bool exists = ::stat(native.constData(), &existing) == 0;
     if (exists) {
         if (!S_ISREG(existing.st_mode))
             throw cannotCreateFile(path, notAFileReason(existing.st_mode));
         // The same refusal the file itself would give: a read-only file is
         // not replaced behind its back. (Without waiting: should a pipe
         // have taken the file's place meanwhile, this fails at once.)
-        const Descriptor probe(::open(QFile::encodeName(target).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+        const Descriptor probe(::open(native.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
         if (probe.get() < 0)
             throw cannotCreateFile(path, systemReason(errno));
     }
     // The new text is written beside the file, flushed to the disk and
     // renamed over it, and the folder is flushed: a full disk, a crash or a
     // power failure leaves the earlier version or the new one, whole.
-    ReplacingFile replacing(target);
+    // (Qt spells the path of a folder whose name is not UTF-8 through a
+    // descriptor of it.)
+    const fileNames::QtSpelling spelled(target);
+    if (spelled.path().isEmpty())
+        throw cannotCreateFile(path, systemReason(EILSEQ));
+    ReplacingFile replacing(spelled.path());
     if (replacing.open()) {
         if (replacing.device().write(bytes) != bytes.size() || !replacing.commit())
             throw streamWriteError();
         return;
     }
     if (!exists || !replacing.folderRefused())
-        throw cannotCreateFile(path, replacing.device().errorString());
+        throw cannotCreateFile(path, replacing.error() ? systemReason(replacing.error()) : replacing.device().errorString());
     // A folder that refuses new files for want of permission still lets a
     // writable file be rewritten in place, as it always could.
     rewriteInPlace(bytes, target, path);
@@ -226,7 +253,7 @@ qsizetype longestLine(QByteArrayView bytes)
 QByteArray loadBytes(const QString &name, TextLimits limits)
 {
     const QString path = fileNames::resolve(name);
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = fileNames::encodeName(path);
     // Only a regular file is opened: a pipe, a device or a socket (or a
     // link to one) would wait for a writer or never end. It is looked at
     // before opening, and the file opened without waiting is looked at
@@ -243,6 +270,9 @@ QByteArray loadBytes(const QString &name, TextLimits limits)
         throw cannotOpenFile(path, systemReason(errno));
     if (!S_ISREG(st.st_mode))
         throw cannotOpenFile(path, notAFileReason(st.st_mode));
+    // Not while another program rewrites it in place: that would read a mix.
+    if (!lockFile(file.get(), LOCK_SH))
+        throw cannotOpenFile(path, systemReason(EWOULDBLOCK));
 
     // The text ends at the first zero byte, so one byte beyond the limit
     // tells whether the text is too large: the rest is never read.

@@ -3,7 +3,6 @@
 #include "text/filenames.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -90,22 +89,22 @@ int readerErrorCode(int systemError)
 TextFileLines readTextFileLines(const QString &name)
 {
     const QString path = fileNames::resolve(name);
-    const QFileInfo info(path);
+    const fileNames::Status info = fileNames::status(path);
     // A missing folder (such as "C:\temp") makes the name itself invalid.
-    if (!QFileInfo(info.path()).isDir())
+    if (!fileNames::status(fileNames::folderOf(path)).folder)
         return {{}, 3};
-    if (!info.exists())
+    if (!info.exists)
         return {{}, 2};
     // Only a regular file is read. A folder, a pipe, a device or a socket is
     // refused at once as the platform refuses a folder: a pipe would wait
     // for a writer and a device such as /dev/zero would never end.
-    if (!info.isFile())
+    if (!info.file)
         return {{}, 5};
     QFile file;
 #ifdef Q_OS_UNIX
     // Opened without waiting (a pipe put in the file's place after the check
     // above would otherwise wait for a writer here) and checked again.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(fileNames::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {{}, readerErrorCode(errno)};
     struct stat status;
@@ -126,8 +125,8 @@ TextFileLines readTextFileLines(const QString &name)
     }
 #endif
     QByteArray bytes;
-    if (info.size() > 0)
-        bytes.reserve(info.size());
+    if (file.size() > 0)
+        bytes.reserve(file.size());
     char chunk[64 * 1024];
     for (;;) {
         errno = 0;

@@ -4,6 +4,7 @@
 #include "platform/dispatch.h"
 #include "platform/realdesktopservices.h"
 #include "support/testenv.h"
+#include "text/codepage.h"
 #include "text/errors.h"
 #include "windows/main/mainwindow.h"
 #include "windows/page_composer/pagecomposer.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void errorsEndTheCommandAndAreShown();
     void boxesCarryTheApplicationTitle_data();
     void boxesCarryTheApplicationTitle();
+    void tipsLeaveTheKeyboardToTheTypist();
+    void escClosesEveryWindowButTheMain();
 };
 
 void TestRegistry::windowsInCreationOrder()
@@ -213,6 +216,61 @@ void TestRegistry::boxesCarryTheApplicationTitle()
     QCOMPARE(modality, Qt::ApplicationModal);
     QVERIFY2(offCentre.manhattanLength() <= 2, "the box is centred on the screen");
     QCOMPARE(text, error ? QStringLiteral("Stream write error.") : QStringLiteral("Новый проект создан успешно!"));
+}
+
+void TestRegistry::tipsLeaveTheKeyboardToTheTypist()
+{
+    // The user types in the page editor from the start: the tips window
+    // the start-up timer opens does not take the keyboard. Opened by
+    // command, it does.
+    TestEnv env;
+    TForm1 &main = *registry().Form1;
+    main.showForm();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.Memo1->setFocus();
+    kv::test::typeText(main.Memo1, QStringLiteral("Добро"));
+    QTRY_VERIFY_WITH_TIMEOUT(registry().Form14->isVisible(), 5000);
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), &main);
+    QCOMPARE(QApplication::focusWidget(), main.Memo1);
+    kv::test::typeText(QApplication::focusWidget(), QStringLiteral(" пожаловать"));
+    QVERIFY(main.Memo1->text().startsWith(kv::cp("Добро пожаловать")));
+
+    registry().Form14->closeForm();
+    main.N9->trigger(); // "Открыть..."
+    QTRY_COMPARE(QApplication::activeWindow(), registry().Form14);
+}
+
+void TestRegistry::escClosesEveryWindowButTheMain()
+{
+    // Esc closes each window of the program's own as its close box does,
+    // wherever the keyboard is in it; the main window stays.
+    TestEnv env;
+    TForm1 &main = *registry().Form1;
+    main.showForm();
+    for (TForm *form : registry().forms()) {
+        if (form == &main)
+            continue;
+        form->showForm();
+        QList<QWidget *> controls;
+        for (QWidget *control : form->findChildren<QWidget *>())
+            if (control->isVisibleTo(form) && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
+                controls.append(control);
+        controls.prepend(form);
+        for (QWidget *control : controls) {
+            form->showForm();
+            QVERIFY(form->isVisible());
+            QTest::keyClick(control, Qt::Key_Escape);
+            QVERIFY2(!form->isVisible(), qPrintable(form->objectName() + u' ' + control->objectName() + u' '
+                                                    + QString::fromLatin1(control->metaObject()->className())));
+        }
+    }
+    main.Memo1->setFocus();
+    QTest::keyClick(main.Memo1, Qt::Key_Escape);
+    QTest::keyClick(&main, Qt::Key_Escape);
+    QVERIFY(main.isVisible());
+    QTest::qWait(50);
+    QVERIFY(env.services.calls.isEmpty());
 }
 
 QTEST_MAIN(TestRegistry)

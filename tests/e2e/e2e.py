@@ -2,7 +2,7 @@
 """Runs end-to-end scenarios against the built program.
 
     e2e.py PROGRAM SUPPLIED [--screens DIR] [--list] [SCENARIO ...]
-    e2e.py PROGRAM SUPPLIED --random SECONDS [--seed N]
+    e2e.py PROGRAM SUPPLIED --random SECONDS [--seed N] [--churn-folder]
 
 PROGRAM is build/kvarnis, SUPPLIED the folder build/supplied. Without names,
 every scenario of scenarios.py runs, each in a session of its own. Exits 0
@@ -29,6 +29,8 @@ def main():
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--random", type=float, metavar="SECONDS")
     parser.add_argument("--seed", type=int)
+    parser.add_argument("--churn-folder", action="store_true",
+                        help="with --random: remove and make again the working folder at random moments")
     parser.add_argument("names", nargs="*")
     args = parser.parse_intermixed_args()
 
@@ -45,7 +47,7 @@ def main():
     if args.random is not None:
         import randomsession
         try:
-            return randomsession.run(args.program, args.supplied, args.random, args.seed)
+            return randomsession.run(args.program, args.supplied, args.random, args.seed, args.churn_folder)
         except Exception:
             traceback.print_exc()
             print("FAIL random session")

@@ -146,10 +146,17 @@ class Session:
     """One run of the program under a private X server."""
 
     def __init__(self, program, supplied, screens=None, server_files=None, env=None, name="session",
-                 server_root=None, data_home=None):
+                 server_root=None, data_home=None, work_name="work", server_mode="serve", wait_for_main=True):
         """Without `supplied`, the program is a launcher that prepares its own
         working folder (kvarnis/work of the data folder, with "C:\\temp");
-        `data_home` keeps that data folder beyond the session."""
+        `data_home` keeps that data folder beyond the session.
+        work_name: the working folder's name, bytes where it is not UTF-8;
+        server_mode: how the update server answers (tests/support/httpserver.py);
+        wait_for_main: False starts the program without waiting for it on the
+        accessibility bus (then call wait_for_program())."""
+        self.work_name = os.fsdecode(work_name)
+        self.server_mode = server_mode
+        self.wait_for_main = wait_for_main
         self.program = os.path.abspath(program)
         self.supplied = supplied and os.path.abspath(supplied)
         self.given_data_home = data_home and os.path.abspath(data_home)
@@ -182,7 +189,7 @@ class Session:
         self.data_home = self.given_data_home or os.path.join(self.tmp, "data")
         self.temp = os.path.join(self.data_home, "kvarnis", "drive_c", "temp")  # "C:\temp"
         if self.supplied:
-            self.work = os.path.join(self.tmp, "work")
+            self.work = os.path.join(self.tmp, self.work_name)
             shutil.copytree(self.supplied, self.work, symlinks=True)
             os.makedirs(self.temp)
         else:
@@ -237,7 +244,11 @@ class Session:
         self.proc = subprocess.Popen([self.program], cwd=self.work if self.supplied else self.home, env=self.env,
                                      stdout=self.log, stderr=subprocess.STDOUT)
         self.procs.append(self.proc)
+        if self.wait_for_main:
+            self.wait_for_program()
 
+    def wait_for_program(self):
+        """Waits until the program is on the accessibility bus with its main window."""
         import pyatspi
         self.atspi = pyatspi
         def found():
@@ -274,6 +285,7 @@ class Session:
         if not number.strip():
             raise Failure("Xvfb did not start")
         self.display = ":" + number.decode().strip()
+        self.xvfb = xvfb
         os.environ["DISPLAY"] = self.display
         self.x = Xlib(self.display)
         self.x.add_cyrillic_keys()
@@ -313,7 +325,7 @@ class Session:
                 f.write(data)
         command = os.environ.get("KVARNIS_E2E_UPDATE_SERVER")
         command = command.split() if command else [sys.executable, os.path.join(SOURCE, "tests", "support", "httpserver.py")]
-        server = subprocess.Popen(command + [root, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        server = subprocess.Popen(command + [root, self.server_mode], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.procs.append(server)
         self.server_port = int(server.stdout.readline())
 
@@ -337,6 +349,12 @@ class Session:
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
+
+    def kill_display(self, sig=signal.SIGKILL):
+        """The X server goes away under the program, as at a logout or a
+        dropped ssh -X session. Nothing here talks to it afterwards."""
+        self.xvfb.send_signal(sig)
+        self.xvfb.wait(10)
 
     def program_output(self):
         self.log.flush()

@@ -4,10 +4,15 @@ windows closed and the keyboard taken away at random. The program must not
 end, crash, hang or report a sanitizer error, and must still respond at the
 end. Run through e2e.py --random SECONDS (negative: KVARNIS_E2E_RANDOM_SECONDS,
 default 180); the seed is printed so that a failing run can be repeated.
+With --churn-folder the working folder is also removed and made again at
+random moments: the program must never write outside it, and must save into
+it once it is there again.
 """
 import os
 import random
 import re
+import shutil
+import tempfile
 import time
 import traceback
 
@@ -34,6 +39,9 @@ KEYS = ["ctrl+z", "ctrl+a", "ctrl+c", "ctrl+x", "ctrl+v", "shift+Insert", "Delet
         "Tab", "space", "End", "Home", "shift+Left", "Escape"]
 WORDS = ["<p>", "</p>", "abc", "Привет", "мир", "\t", "<font color=\"#00FF00\">", " ", "123", "ёЁ", "x" * 40]
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: \w+Sanitizer")
+# The names the program writes, and the folders its batch files make.
+WRITTEN = {"web.html", "code.txt", "savecode.txt", "saveweb.txt", "webproject.html", "project.wp", "code.html",
+           "options1.txt", "options2.txt", "backup"} | {"code%d.txt" % n for n in range(1, 11)}
 
 
 def sanitizer_report(s):
@@ -123,22 +131,79 @@ def act(s, rng):
             s.click(rng.choice(checks))
 
 
-def run(program, supplied, seconds, seed):
+def program_files(folder):
+    """The entries of `folder` that bear a name the program writes."""
+    try:
+        return {name for name in os.listdir(folder) if name.lower() in WRITTEN}
+    except OSError:
+        return set()
+
+
+class FolderChurn:
+    """Removes the working folder and makes it again at random moments, and
+    watches that nothing the program writes lands anywhere else: at the root
+    of the file system, in the folder of temporary files, or in the session's
+    folder outside the working folder (but for "C:\\temp", where downloads go,
+    and the home folder's caches)."""
+
+    def __init__(self, s, supplied):
+        self.s = s
+        self.supplied = supplied
+        self.removals = 0
+        self.roots = {"/": program_files("/"), tempfile.gettempdir(): program_files(tempfile.gettempdir())}
+        self.outside = self.outside_files()
+
+    def outside_files(self):
+        allowed = (self.s.work, self.s.temp, os.path.join(self.s.tmp, "home"), os.path.join(self.s.tmp, "runtime"))
+        found = set()
+        for root, dirs, files in os.walk(self.s.tmp):
+            dirs[:] = [d for d in dirs if os.path.join(root, d) not in allowed]
+            found.update(os.path.join(root, name) for name in files)
+        return found
+
+    def step(self):
+        if os.path.isdir(self.s.work):
+            shutil.rmtree(self.s.work, ignore_errors=True)
+            self.removals += 1
+        else:
+            self.make_again()
+
+    def make_again(self):
+        shutil.copytree(self.supplied, self.s.work, symlinks=True)
+        stand_in_for_tavrel(self.s)
+
+    def check(self):
+        for folder, before in self.roots.items():
+            written = program_files(folder) - before
+            if written:
+                raise Failure("the program wrote %r in %s" % (sorted(written), folder))
+        written = {f for f in self.outside_files() - self.outside if os.path.basename(f).lower() in WRITTEN}
+        if written:
+            raise Failure("the program wrote outside its working folder: %r" % sorted(written))
+
+
+def stand_in_for_tavrel(s):
+    # Started programs are recorded, not run: the session opens "Tavrel.exe" many times.
+    tavrel = s.path("Tavrel.exe")
+    if os.path.lexists(tavrel):
+        os.remove(tavrel)
+    with open(tavrel, "w") as f:
+        f.write("#!/bin/sh\necho started >> tavrel.log\n")
+    os.chmod(tavrel, 0o755)
+
+
+def run(program, supplied, seconds, seed, churn=False):
     if seconds < 0:
         seconds = float(os.environ.get("KVARNIS_E2E_RANDOM_SECONDS", "180"))
     seed = seed if seed is not None else int(time.time())
     rng = random.Random(seed)
-    print("random session: %.0f s, seed %d" % (seconds, seed), flush=True)
+    print("random session: %.0f s, seed %d%s" % (seconds, seed, ", working folder churned" if churn else ""),
+          flush=True)
     files = dict(scenarios.SERVER_FILES)
     del files["/hdd/text/RUb.txt"]  # one download fails
     with Session(program, supplied, None, files, name="random") as s:
-        # Started programs are recorded, not run: the session opens "Tavrel.exe" many times.
-        tavrel = s.path("Tavrel.exe")
-        if os.path.lexists(tavrel):
-            os.remove(tavrel)
-        with open(tavrel, "w") as f:
-            f.write("#!/bin/sh\necho started >> tavrel.log\n")
-        os.chmod(tavrel, 0o755)
+        stand_in_for_tavrel(s)
+        folder = FolderChurn(s, supplied) if churn else None
         deadline = time.monotonic() + seconds
         actions = 0
         errors_in_driver = 0
@@ -150,6 +215,9 @@ def run(program, supplied, seconds, seed):
             report = sanitizer_report(s)
             if report:
                 raise Failure("sanitizer error after %d actions:\n%s" % (actions, report))
+            if folder and rng.random() < 0.04:
+                folder.step()
+                folder.check()
             try:
                 if not answer_anything(s, rng):
                     act(s, rng)
@@ -185,5 +253,17 @@ def run(program, supplied, seconds, seed):
         before = scenarios.page_text(s)
         s.menu("Файл", "Закрыть")
         wait_until(lambda: scenarios.page_text(s) == "Файл закрыт.", 15, 0.1, "the page editor to answer a command")
+        if folder:
+            # Still its own folder: saving lands there once it is there again.
+            folder.check()
+            if not os.path.isdir(s.work):
+                folder.make_again()
+            if s.exists("SaveCode.txt"):
+                os.remove(s.path("SaveCode.txt"))
+            s.menu("Файл", "Сохранить")
+            wait_until(lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt") == "Файл закрыт.".encode("cp1251"),
+                       15, 0.1, "SaveCode.txt in the working folder made again")
+            folder.check()
+            print("the working folder was removed %d times" % folder.removals, flush=True)
         print("random session passed: %d actions, page was %d characters" % (actions, len(before)), flush=True)
         return 0 if check_alive else 1

@@ -5,7 +5,10 @@ by name (e2e.py PROGRAM SUPPLIED NAME).
 """
 import os
 import re
+import shutil
+import subprocess
 import time
+import urllib.parse
 
 from kvarnis_e2e import APP_TITLE, Session, check, wait_until
 
@@ -691,6 +694,8 @@ def characters_outside_code_page(program, supplied, screens):
         s.type("café")
         wait_until(lambda: s.text(name) == "caf?", 5, 0.05, "the name with \"?\"", lambda: s.text(name))
         wait_until(lambda: "заменён" in status_text(s), 5, 0.05, "the status bar", lambda: status_text(s))
+
+
 @scenario
 def live_view(program, supplied, screens):
     """"Живой просмотр" in a real browser engine (headless Chromium): its
@@ -742,4 +747,167 @@ def live_view(program, supplied, screens):
         # Chosen again: the same address opens again.
         s.menu("Запуск", "Живой просмотр")
         check(s.wait_opened(2) == [address, address], "opened %r" % s.opened())
+
+
+def files_below(folder):
+    found = set()
+    for root, _, files in os.walk(folder):
+        found.update(os.path.join(root, name) for name in files)
+    return found
+
+
+def temporaries(folder, before):
+    """Files in `folder` (and below) that were not there before: what an
+    ended program left behind."""
+    return sorted(files_below(folder) - before)
+
+
+def display_lost(program, supplied, case):
+    """Kills the program's X server (a logout, a dropped ssh -X session) with
+    an error box open, or in the middle of a download: the program ends
+    without a crash and leaves no temporary file behind."""
+    with Session(program, supplied, None, SERVER_FILES, name=case,
+                 server_mode="drip" if case == "download" else "serve") as s:
+        s.window(TIPS, wait=15)
+        before = files_below(s.work) | files_below(s.temp)
+        if case == "box":
+            s.focus_nothing()
+            s.press(s.button(s.main, "Загрузить сохранённый код"))
+            s.box()
+        else:
+            s.menu("Компоненты", "Установка пакета...")
+            form11 = wait_until(lambda: installation_window(s, "package"), 10, 0.05, "the package installation window")
+            s.press(s.button(form11, "Загрузить"))
+            # The transfer under way, a byte every 0.3 s, with its progress box.
+            progress = wait_until(lambda: [w for w in s.windows() if s.find_all(w, "push button", "Отмена")],
+                                  10, 0.05, "the progress box")[0]
+            time.sleep(1)
+            check(s.find_all(progress, "push button", "Отмена"), "the download still under way")
+        s.kill_display()
+        wait_until(lambda: not s.running(), 20, 0.1, "the program to end")
+        output = s.program_output()
+        check(s.proc.returncode in (0, 1), "the program ended by signal or with %s\n%s" % (s.proc.returncode, output[-3000:]))
+        check("Sanitizer" not in output and "Segmentation" not in output, output[-3000:])
+        left = temporaries(s.work, before) + temporaries(s.temp, before)
+        check(not left, "left behind %r" % left)
+
+
+@scenario
+def display_lost_with_box(program, supplied, screens):
+    """The X server goes away while an error box is open."""
+    display_lost(program, supplied, "box")
+
+
+@scenario
+def display_lost_in_download(program, supplied, screens):
+    """The X server goes away in the middle of a download."""
+    display_lost(program, supplied, "download")
+
+
+def x_window(display, name):
+    """The X window of the program's window `name`, or None (no accessibility
+    bus needed: this works from the first moment the window is mapped)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                           capture_output=True, text=True, env=dict(os.environ, DISPLAY=display)).stdout.split()
+    return found[0] if found else None
+
+
+@scenario
+def typing_across_tips(program, supplied, screens):
+    """A user types into the page editor from the first moment: the tips
+    window opens a second after start without taking the keyboard, so every
+    key lands in the page. A click then gives it the keyboard, and Esc
+    closes it."""
+    typed = "the quick brown fox jumps over the lazy dog again and again"
+    for attempt in range(3):
+        with Session(program, supplied, screens, SERVER_FILES, wait_for_main=False) as s:
+            main = wait_until(lambda: x_window(s.display, APP_TITLE), 30, 0.02, "the main window on the screen")
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", main], capture_output=True,
+                                      text=True, env=dict(os.environ, DISPLAY=s.display)).stdout
+            values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+            # Into the page editor, which fills the window's left part.
+            s.click_at(int(values["X"]) + 200, int(values["Y"]) + 150)
+            if x_window(s.display, TIPS):
+                continue  # too late to type before the tips window: start again
+            sent = 0
+            after = 0
+            while sent < len(typed) and after < 3 * 4:
+                s.xdotool("type", "--delay", "40", "--", typed[sent:sent + 4])
+                sent += 4
+                if x_window(s.display, TIPS):
+                    after += 4
+            s.xdotool("type", "--delay", "40", "--", typed[sent:])
+            check(after > 0, "the tips window opened while keys were typed")
+            s.wait_for_program()
+            tips = s.window(TIPS, wait=10)
+            wait_until(lambda: typed in page_text(s), 10, 0.05, "every key in the page editor", lambda: page_text(s))
+            tip = s.text_box(tips, "Совет")
+            check(s.text(tip) == "Чтобы начать свой проект, нажмите Файл->Новый->Проект.\n",
+                  "the tip is untouched: %r" % s.text(tip))
+            # A click in the tips window gives it the keyboard.
+            s.click(tip)
+            wait_until(lambda: s.states(tip).contains(s.atspi.STATE_FOCUSED), 5, 0.05, "the keyboard in the tip")
+            s.key("ctrl+End")
+            s.type("ok")
+            wait_until(lambda: s.text(tip).endswith("ok"), 5, 0.05, "typing in the tip", lambda: s.text(tip))
+            # Esc closes it as its close box does.
+            s.key("Escape")
+            s.window_gone(TIPS)
+            check(typed in page_text(s), "the page keeps the typed text")
+            s.check_running()
+            return
+    check(False, "the program never showed its main window a second before the tips window")
+
+
+@scenario
+def odd_working_folder(program, supplied, screens):
+    """A working folder whose name is Windows-1251 bytes ("Проект", as old
+    archives and Windows disks have it) with a project file named so too:
+    chosen in the file dialog, compiled, started, saved; then the folder is
+    removed (saving names it in the error box) and made again (saving works
+    there again, and the batch files run there)."""
+    folder = "Проект".encode("cp1251")
+    at_root = os.path.exists("/SaveCode.txt")
+    with Session(program, supplied, screens, SERVER_FILES, work_name=folder) as s:
+        close_tips(s)
+        project = os.path.join(s.work, os.fsdecode("Проект.wp".encode("cp1251")))
+        with open(project, "wb") as f:
+            f.write(cp1251("<b>Проект</b>\r\n"))
+
+        s.menu("Файл", "Открыть проект...")
+        dialog = wait_until(lambda: [w for w in s.windows() if w.getRoleName() == "dialog" and w.name != APP_TITLE],
+                            10, 0.05, "the file dialog")[0]
+        # The dialog opens in the working folder. Qt lists no name that is
+        # not UTF-8, but the name typed as it reads in Windows-1251 finds it.
+        s.screenshot("OddFolderDialog", dialog)
+        s.type_into([e for e in s.find_all(dialog, "text") if s.enabled(e)][0], "Проект.wp")
+        s.key("Return")
+        s.window_gone(dialog.name)
+        wait_until(lambda: page_text(s) == "<b>Проект</b>\n", 10, 0.05, "the project in the page editor",
+                   lambda: page_text(s))
+
+        s.menu("Проект", "Компилировать проект")
+        wait_until(lambda: s.exists("Web.html"), 10, 0.05, "Web.html in the folder")
+        check(s.read("SaveCode.txt") == cp1251("<b>Проект</b>\r\n"), "SaveCode.txt holds the project")
+        url = "file://" + urllib.parse.quote(os.fsencode(os.path.join(s.work, "Web.html")))
+        check(s.wait_opened(1) == [url], "the page opens in the browser: %r, not %r" % (s.opened(), url))
+
+        # Removed: every save names the file in the folder, readably; nothing is written elsewhere.
+        shutil.rmtree(s.work)
+        s.menu("Файл", "Сохранить")
+        shown_folder = os.path.join(s.tmp, "Проект")
+        text = s.answer_box("enter", expect="Cannot create file")
+        check('"%s/SaveCode.txt"' % shown_folder in text, "the error box names the file: %r" % text)
+        check(os.path.exists("/SaveCode.txt") == at_root and s.work_name not in os.listdir(s.tmp),
+              "nothing written anywhere else")
+
+        # Made again: the commands work there.
+        shutil.copytree(supplied, s.work, symlinks=True)
+        s.menu("Файл", "Сохранить")
+        wait_until(lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt") == cp1251("<b>Проект</b>\r\n"), 10,
+                   0.05, "SaveCode.txt in the folder made again")
+        s.menu("Запуск", "Старт проекта")
+        wait_until(lambda: s.exists("Web.html"), 10, 0.05, "Web.html in the folder made again")
+        s.menu("Проект", "Удалить из проекта...")
+        wait_until(lambda: not s.exists("Web.html"), 10, 0.05, "DELWEB.BAT to run in the folder made again")
         s.check_running()

@@ -10,11 +10,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -62,6 +72,16 @@ private:
     bool m_ready = false;
 };
 
+// Run in a child: the superuser without the capabilities that override
+// file permissions, so that a folder without write permission refuses it as
+// it refuses anyone else. Nothing for anyone else.
+void obeyFilePermissions()
+{
+    // Out of the bounding set, so that the program run next has them not.
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+}
+
 // A file-size limit stands in for a full disk while `work` runs.
 template<class Work> void withFullDisk(rlim_t bytes, Work work)
 {
@@ -88,6 +108,10 @@ private Q_SLOTS:
     void folderTakingNoNewFile();
     void unreadableFolder();
     void fileHeldOpenByAnotherProgram();
+    void twoProgramsRewritingInPlace();
+    void fileLockedByAnotherProgramRewritingIt();
+    void reasonsInEveryLocale_data();
+    void reasonsInEveryLocale();
 };
 
 void TestFaults::fullDiskDuringDownload()
@@ -217,6 +241,147 @@ void TestFaults::fileHeldOpenByAnotherProgram()
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished());
     QCOMPARE(holder.readAllStandardOutput(), QByteArray("old page"));
+}
+
+void TestFaults::twoProgramsRewritingInPlace()
+{
+    // Where the folder takes no new file, two programs saving one file both
+    // rewrite it in place: one after the other, never into each other, and
+    // a third reading it meanwhile reads one page whole.
+    TestEnv env(false);
+    env.write(QStringLiteral("shared/page.txt"), "earlier");
+    FolderTakingNoNewFile locked(env.path(QStringLiteral("shared")));
+    if (!locked.ready())
+        QSKIP("this file system cannot make a folder refuse new files");
+    // The first saves pages of 6 MB of "a" or "b", the second of 4 MB of "c" or "d".
+    const qsizetype sizes[2] = {6 << 20, 4 << 20};
+    const char *letters[2] = {"ab", "cd"};
+    const auto whole = [&](const QByteArray &page) {
+        if (page == "earlier")
+            return true;
+        for (int i = 0; i < 2; ++i)
+            if (page.size() == sizes[i] && (page.front() == letters[i][0] || page.front() == letters[i][1]))
+                return page.count(page.front()) == page.size();
+        return false;
+    };
+    QProcess savers[2];
+    for (int i = 0; i < 2; ++i) {
+        savers[i].start(QStringLiteral(KVARNIS_TEST_SAVER), {env.path(QStringLiteral("shared")), QString::number(sizes[i]),
+                                                            QStringLiteral("24"), QString::fromLatin1(letters[i])});
+        QVERIFY(savers[i].waitForStarted());
+    }
+    int reads = 0;
+    while (savers[0].state() != QProcess::NotRunning || savers[1].state() != QProcess::NotRunning) {
+        const QByteArray page = loadBytes(QStringLiteral("shared\\page.txt"), {64 << 20, 64 << 20});
+        QVERIFY2(whole(page), qPrintable(QStringLiteral("a page of %1 bytes, not whole").arg(page.size())));
+        ++reads;
+        QCoreApplication::processEvents();
+    }
+    for (QProcess &saver : savers) {
+        QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(saver.exitCode(), 0);
+    }
+    QVERIFY(reads > 0);
+    const QByteArray last = env.read(QStringLiteral("shared/page.txt"));
+    QVERIFY2(whole(last) && last != "earlier", qPrintable(QStringLiteral("%1 bytes").arg(last.size())));
+    QCOMPARE(temporaries(env.path(QStringLiteral("shared")), {QStringLiteral("page.txt")}), QStringList());
+}
+
+void TestFaults::fileLockedByAnotherProgramRewritingIt()
+{
+    // Another program holds the file while it rewrites it in place (here a
+    // descriptor of its own holding the lock such a program takes): the save
+    // waits a short while, then reports the file in use and leaves it whole,
+    // and so does loading it; a holder that lets go within the wait is
+    // waited for.
+    TestEnv env(false);
+    env.write(QStringLiteral("shared/page.txt"), "earlier");
+    FolderTakingNoNewFile locked(env.path(QStringLiteral("shared")));
+    if (!locked.ready())
+        QSKIP("this file system cannot make a folder refuse new files");
+    const QString path = env.path(QStringLiteral("shared/page.txt"));
+    const int holder = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX), 0);
+    const auto failureOf = [](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const Error &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QCOMPARE(failureOf([] { saveBytes("new page", QStringLiteral("shared\\page.txt")); }),
+             QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemReason(EWOULDBLOCK)));
+    QCOMPARE(failureOf([] { loadBytes(QStringLiteral("shared\\page.txt"), {1024, 1024}); }),
+             QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemReason(EWOULDBLOCK)));
+    QCOMPARE(env.read(QStringLiteral("shared/page.txt")), QByteArray("earlier"));
+
+    std::thread letGo([holder] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::close(holder);
+    });
+    saveBytes("new page", QStringLiteral("shared\\page.txt"));
+    letGo.join();
+    QCOMPARE(env.read(QStringLiteral("shared/page.txt")), QByteArray("new page"));
+}
+
+void TestFaults::reasonsInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("reasons"); // of a missing file, and of a folder without write permission
+    QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8")
+                             << QStringList{QStringLiteral("No such file or directory"), QStringLiteral("Permission denied")};
+    QTest::newRow("ru_RU.UTF-8") << QStringLiteral("ru_RU.UTF-8")
+                                 << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Отказано в доступе")};
+    QTest::newRow("ru_RU.CP1251") << QStringLiteral("ru_RU.CP1251")
+                                  << QStringList{QStringLiteral("Нет такого файла или каталога"), QStringLiteral("Отказано в доступе")};
+}
+
+void TestFaults::reasonsInEveryLocale()
+{
+    // The reason in the error box comes from one source in one language,
+    // the system's in the locale's, and reads right in the locale's encoding.
+    // The Russian locales are made here, as a user makes them with localedef.
+    QFETCH(QString, locale);
+    QFETCH(QStringList, reasons);
+    static QTemporaryDir locales;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.remove(QStringLiteral("LANGUAGE"));
+    if (locale.startsWith(QStringLiteral("ru_RU"))) {
+        const QString made = locales.path() + u'/' + locale;
+        if (!QFileInfo::exists(made)) {
+            if (!QFileInfo::exists(QStringLiteral("/usr/share/i18n/locales/ru_RU")))
+                QSKIP("the locale sources are missing (Debian package locales)");
+            QProcess localedef;
+            localedef.start(QStringLiteral("localedef"), {QStringLiteral("-f"), locale.section(u'.', 1), QStringLiteral("-i"), QStringLiteral("ru_RU"), made});
+            QVERIFY(localedef.waitForFinished(60000));
+            QVERIFY2(QFileInfo::exists(made), localedef.readAllStandardError().constData());
+        }
+        environment.insert(QStringLiteral("LOCPATH"), locales.path());
+        // glibc keeps the list of languages for its messages in a Russian
+        // locale for good: a leak to LeakSanitizer, not one of the program's.
+        QFile suppressions(locales.path() + QStringLiteral("/leaks.supp"));
+        QVERIFY(suppressions.open(QIODevice::WriteOnly));
+        suppressions.write("leak:__argz_add_sep\n");
+        suppressions.close();
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions.fileName());
+    }
+    TestEnv env(false);
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("locked"))));
+    QVERIFY(QFile::setPermissions(env.path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QProcess saver;
+    saver.setProcessEnvironment(environment);
+    // The superuser, whom permissions do not bind, gives up the powers to override them.
+    saver.setChildProcessModifier(obeyFilePermissions);
+    saver.start(QStringLiteral(KVARNIS_TEST_SAVER), {QStringLiteral("--reasons"), env.folder()});
+    QVERIFY(saver.waitForFinished());
+    QFile::setPermissions(env.path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(saver.exitCode(), 0);
+    const QStringList messages = QString::fromUtf8(saver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(messages, (QStringList{QStringLiteral("Cannot open file \"%1/SaveCode.txt\". %2").arg(env.folder(), reasons[0]),
+                                    QStringLiteral("Cannot create file \"%1/locked/SaveCode.txt\". %2").arg(env.folder(), reasons[1])}));
 }
 
 QTEST_MAIN(TestFaults)

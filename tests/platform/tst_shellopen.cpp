@@ -2,6 +2,8 @@
 // through a command line built from a file name.
 #include "platform/realdesktopservices.h"
 #include "support/testenv.h"
+#include "text/codepage.h"
+#include "text/filenames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +14,9 @@
 #include <QTimer>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 using kv::test::TestEnv;
@@ -28,6 +33,8 @@ private Q_SLOTS:
     void filterForTheFileDialog();
     void fileDialogTakesTypedName_data();
     void fileDialogTakesTypedName();
+    void workingFolderMadeAgainOrNamedInWindows1251_data();
+    void workingFolderMadeAgainOrNamedInWindows1251();
 };
 
 void TestShellOpen::batchFileRunsInWorkingFolder_data()
@@ -46,7 +53,7 @@ void TestShellOpen::batchFileRunsInWorkingFolder()
     env.write(onDisk.replace(u'\\', u'/'), "pwd > ran.txt\n");
     RealDesktopServices().shellOpen(name, ShowMode::Hide);
     QTRY_VERIFY_WITH_TIMEOUT(env.read(QStringLiteral("ran.txt")).size() > 0, 10000);
-    QCOMPARE(env.read(QStringLiteral("ran.txt")).trimmed(), QFile::encodeName(QDir::currentPath()));
+    QCOMPARE(env.read(QStringLiteral("ran.txt")).trimmed(), QFile::encodeName(env.folder()));
     for (const char *injected : {"pwned", "pwned2", "pwned3"})
         QVERIFY(!env.exists(QString::fromLatin1(injected)));
 }
@@ -122,6 +129,71 @@ void TestShellOpen::fileDialogTakesTypedName()
     QCOMPARE(answer.has_value(), chosen);
     if (chosen)
         QCOMPARE(QFileInfo(*answer).absoluteFilePath(), QFileInfo(env.path(typed)).absoluteFilePath());
+}
+
+void TestShellOpen::workingFolderMadeAgainOrNamedInWindows1251_data()
+{
+    QTest::addColumn<bool>("madeAgain");
+    QTest::addColumn<bool>("windows1251");
+    QTest::newRow("removed and made again") << true << false;
+    QTest::newRow("named in Windows-1251") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestShellOpen::workingFolderMadeAgainOrNamedInWindows1251()
+{
+    // The batch files, the programs and the file dialog start in the working
+    // folder: the one made again where the first was removed, and one whose
+    // name Qt cannot spell.
+    QFETCH(bool, madeAgain);
+    QFETCH(bool, windows1251);
+    TestEnv env(false);
+    const QByteArray folder = QFile::encodeName(env.folder()) + (windows1251 ? "/" + kv::cp("Проект") : QByteArray("/work"));
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QCOMPARE(::chdir(folder.constData()), 0);
+    fileNames::holdWorkingFolder();
+    if (madeAgain) {
+        QCOMPARE(::rmdir(folder.constData()), 0);
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    }
+    const auto write = [&](const char *name, const QByteArray &bytes, mode_t mode) {
+        QVERIFY(kv::test::writeNative(folder + '/' + name, bytes));
+        QCOMPARE(::chmod((folder + '/' + name).constData(), mode), 0);
+    };
+    const auto read = [&](const char *name) { return kv::test::readNative(folder + '/' + name); };
+    write("DELWEB.BAT", "pwd -P > ran.txt\n", 0644);
+    write("Tavrel.exe", "#!/bin/sh\npwd -P > started.txt\n", 0755);
+    write("Project.wp", "project\n", 0644);
+    RealDesktopServices real;
+    real.shellOpen(QStringLiteral("DELWEB.BAT"), ShowMode::Hide);
+    real.shellOpen(QStringLiteral("Tavrel.exe"), ShowMode::Hide);
+    QTRY_COMPARE_WITH_TIMEOUT(read("ran.txt"), folder + '\n', 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(read("started.txt"), folder + '\n', 10000);
+
+    // The file dialog opens in the working folder, entered anew (unless the
+    // user went elsewhere in it before); a name typed there is a file of it.
+    QTimer::singleShot(100, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        struct stat here{}, working{};
+        QCOMPARE(::stat(".", &here), 0);
+        QCOMPARE(::stat(folder.constData(), &working), 0);
+        QCOMPARE(here.st_ino, working.st_ino);
+        if (windows1251)
+            QCOMPARE(dialog->directory().path(), QStringLiteral("/proc/self/cwd"));
+        else
+            dialog->setDirectory(QDir::currentPath());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("Project.wp"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const std::optional<QString> answer = real.openFileDialog(nullptr, QStringLiteral("Проект|*.wp"));
+    QVERIFY(answer);
+    QCOMPARE(fileNames::encodeName(fileNames::resolve(*answer)), folder + "/Project.wp");
+    QCOMPARE(fileNames::encodeName(*answer), folder + "/Project.wp");
 }
 
 QTEST_MAIN(TestShellOpen)

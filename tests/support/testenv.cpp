@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ TestEnv::TestEnv(bool withWindows)
     Q_UNUSED(quiet);
     QVERIFY2(m_dir.isValid(), "no temporary folder");
     QDir::setCurrent(m_dir.path());
+    fileNames::setWorkingFolder(m_dir.path());
     QDir().mkpath(QStringLiteral("drive_c"));
     fileNames::setDriveRoot(m_dir.path() + QStringLiteral("/drive_c"));
     // The page's journals go to a state folder of the test's own, never the user's.
@@ -74,7 +76,11 @@ TestEnv::~TestEnv()
         qputenv("XDG_STATE_HOME", m_previousState);
     else
         qunsetenv("XDG_STATE_HOME");
+    fileNames::setWorkingFolder(QString());
     QDir::setCurrent(m_previousFolder);
+    // By its bytes: Qt cannot remove a name that is not UTF-8.
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString()), ignored);
 }
 
 QString TestEnv::folder() const
@@ -143,6 +149,27 @@ void verifyFileError(const TestEnv &env, const QString &kind, const QString &rel
     QVERIFY2(errors.first().startsWith(prefix), qPrintable(errors.first()));
     QVERIFY(errors.first().size() > prefix.size() + 1);
     QVERIFY(errors.first().endsWith(u'.') && !errors.first().endsWith(QStringLiteral("..")));
+}
+
+bool writeNative(const QByteArray &path, const QByteArray &bytes)
+{
+    FILE *file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
+QByteArray readNative(const QByteArray &path)
+{
+    QByteArray bytes;
+    if (FILE *file = std::fopen(path.constData(), "rb")) {
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.append(chunk, qsizetype(n));
+        std::fclose(file);
+    }
+    return bytes;
 }
 
 QByteArray cp(const char *utf8)

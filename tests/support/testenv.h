@@ -1,7 +1,8 @@
 #pragma once
 // What every test of the program stands on: a fresh temporary working
-// folder made the current one, a drive root inside it, the recording
-// desktop services installed, and (for window tests) the fifteen windows.
+// folder made the current one and held as the working folder, a drive root
+// inside it, the recording desktop services installed, and (for window
+// tests) the fifteen windows.
 #include "platform/recordingdesktopservices.h"
 
 #include <QByteArray>
@@ -78,6 +79,11 @@ void clickShown(QWidget *button);
 // Checks that exactly one error box was shown, "Cannot KIND file "PATH". REASON."
 // with the full path of `relative`, a reason, and one final period.
 void verifyFileError(const TestEnv &env, const QString &kind, const QString &relative);
+
+// A file by its path's bytes, as another program reads and writes it, also
+// where the name is not UTF-8 and Qt cannot spell it.
+bool writeNative(const QByteArray &path, const QByteArray &bytes);
+QByteArray readNative(const QByteArray &path);
 
 // Windows-1251 bytes of a UTF-8 literal.
 QByteArray cp(const char *utf8);

@@ -23,9 +23,7 @@ TFrame12::TFrame12(QWidget *parent, const char *name, const QRect &geometry)
     own.setPixelSize(11);
     own.setWeight(QFont::Normal);
     Button1->setFont(own);
-    QPalette black = Button1->palette();
-    black.setColor(QPalette::ButtonText, Qt::black);
-    Button1->setPalette(black);
+    Button1->setCaptionColour(Qt::black);
 }
 
 } // namespace kv

@@ -21,7 +21,6 @@
 #include "windows/project/parameterswindow.h"
 #include "windows/tips/tipswindow.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -261,7 +260,7 @@ void TForm1::Button1Click()
     OpenDialog1.filter = QStringLiteral("Проект|*.wp");
     if (!OpenDialog1.execute(this))
         return;
-    if (QFileInfo(fileNames::resolve(OpenDialog1.fileName)).isFile())
+    if (fileNames::status(fileNames::resolve(OpenDialog1.fileName)).file)
         Memo1->loadLines(OpenDialog1.fileName, TMemo::Undo::Step);
 }
 
@@ -492,7 +491,8 @@ void TForm1::Timer1Timer()
     services().sleep(10);
     ProgressBar1->setValue(100);
     Timer1->stop();
-    registry().Form14->showForm();
+    // Shown, as ever, but a user already typing keeps the keyboard.
+    registry().Form14->showFormWithoutActivating();
 }
 
 } // namespace kv

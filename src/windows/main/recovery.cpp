@@ -7,7 +7,6 @@
 #include "text/replacingfile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHash>
 
 namespace kv {
@@ -17,7 +16,7 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
     , m_page(page)
     , m_restoreItem(restoreItem)
     , m_status(std::move(status))
-    , m_journal(QDir::currentPath())
+    , m_journal(fileNames::workingFolder())
     , m_written(digestOf(page->text()))
 {
     m_pause.setSingleShot(true);
@@ -41,7 +40,7 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
         m_status(QStringLiteral("Есть страница прошлого запуска: Файл > Восстановить страницу"));
 
     // What saves killed in an earlier run left, once the window is up.
-    QTimer::singleShot(0, this, [working = QDir::currentPath()] {
+    QTimer::singleShot(0, this, [working = fileNames::workingFolder()] {
         for (const QString &folder : {working, fileNames::resolve(QStringLiteral("update")), fileNames::resolve(QStringLiteral("C:\\temp"))})
             removeStrayTemporaries(folder);
     });

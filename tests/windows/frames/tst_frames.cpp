@@ -5,7 +5,11 @@
 #include "windows/frames/codeframe.h"
 #include "windows/frames/colourframe.h"
 
+#include <QApplication>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace kv;
 using kv::test::TestEnv;
@@ -19,6 +23,7 @@ private Q_SLOTS:
     void colourFrameButtons();
     void instancesOwnTheirNames();
     void codeFrameBox();
+    void captionsReadableInEveryPalette();
 };
 
 void TestFrames::colourFrameButtons_data()
@@ -82,6 +87,74 @@ void TestFrames::codeFrameBox()
     QVERIFY(frame.Memo1->text().isEmpty());
     QVERIFY(!frame.Memo1->isReadOnly());
     QCOMPARE(frame.Memo1->accessibleName(), QStringLiteral("Код"));
+}
+
+namespace {
+
+// The contrast of two colours as WCAG 2 measures it: 1 (the same) to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The caption's strongest contrast with the face, as drawn: the face is the
+// colour at the button's middle left, the caption's pixels lie around its middle.
+double drawnContrast(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    const QColor face = image.pixelColor(6, image.height() / 2);
+    double best = 1;
+    for (int y = image.height() / 2 - 4; y <= image.height() / 2 + 4; ++y)
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), face));
+    return best;
+}
+
+QPalette darkPalette()
+{
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, Qt::white);
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    return dark;
+}
+
+} // namespace
+
+void TestFrames::captionsReadableInEveryPalette()
+{
+    // "Чёрный" has a black caption of its own. It stays black where that
+    // reads, takes the palette's text colour on a dark desktop, and turns
+    // back when the desktop does; disabled, it greys as the others do.
+    TestEnv env(false);
+    const QPalette light = QApplication::palette();
+    TFrame12 frame(nullptr, "Frame121", {0, 0, 294, 182});
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const auto captionOf = [&](QWidget *button) { return button->palette().color(QPalette::Active, QPalette::ButtonText); };
+    QCOMPARE(captionOf(frame.Button1), QColor(Qt::black));
+
+    QApplication::setPalette(darkPalette());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QTRY_COMPARE(frame.Button1->palette().color(QPalette::Button), QColor(0x35, 0x35, 0x35));
+    QCOMPARE(captionOf(frame.Button1), QColor(Qt::white));
+    QVERIFY2(drawnContrast(frame.Button1) >= 4.5, qPrintable(QString::number(drawnContrast(frame.Button1))));
+    QVERIFY(drawnContrast(frame.Button2) >= 4.5);
+    frame.Button1->setEnabled(false);
+    QCOMPARE(frame.Button1->palette().color(QPalette::Disabled, QPalette::ButtonText),
+             frame.Button2->palette().color(QPalette::Disabled, QPalette::ButtonText));
+    frame.Button1->setEnabled(true);
+
+    QApplication::setPalette(light);
+    QTRY_COMPARE(frame.Button1->palette().color(QPalette::Button), light.color(QPalette::Button));
+    QCOMPARE(captionOf(frame.Button1), QColor(Qt::black));
+    QVERIFY(drawnContrast(frame.Button1) >= 4.5);
 }
 
 QTEST_MAIN(TestFrames)

@@ -2,6 +2,7 @@
 #include "app/registry.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
+#include "text/filenames.h"
 #include "windows/main/mainwindow.h"
 #include "windows/project/newprojectdialog.h"
 #include "windows/project/templatechangewindow.h"
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void openProject_data();
     void openProject();
     void projectNameThatIsNotUtf8();
+    void workingFolderRemovedAndMadeAgain();
+    void projectInFolderNamedInWindows1251_data();
+    void projectInFolderNamedInWindows1251();
     void shellOpens_data();
     void shellOpens();
     void showsWindows_data();
@@ -416,17 +420,73 @@ void TestMainWindow::openProject()
 void TestMainWindow::projectNameThatIsNotUtf8()
 {
     TestEnv env;
-    // Qt cannot name a file whose name is not UTF-8: the dialog can only hand
-    // over a lossy spelling of it. That changes nothing and runs nothing.
+    // Qt's file dialog reads a name that is not UTF-8 with U+FFFD; the file
+    // it was read from is still the one opened, and nothing is run.
     const QByteArray raw = QFile::encodeName(env.folder()) + "/\xff\xfe; -x.wp";
-    FILE *file = std::fopen(raw.constData(), "w");
-    QVERIFY(file);
-    std::fputs("project\n", file);
-    std::fclose(file);
+    QVERIFY(kv::test::writeNative(raw, "project\n"));
     env.services.dialogAnswers.enqueue(QFile::decodeName(raw));
     item("N10")->trigger();
-    QCOMPARE(main().Memo1->text(), defaultPage);
+    QCOMPARE(main().Memo1->text(), QByteArray("project\r\n"));
     QCOMPARE(env.services.calls.size(), 1);
+}
+
+void TestMainWindow::workingFolderRemovedAndMadeAgain()
+{
+    // The user removes the working folder to start afresh while the program
+    // runs: "Сохранить" names the file in that folder and writes nothing
+    // anywhere else; once the folder is there again, it saves there.
+    TestEnv env;
+    const QString folder = env.folder();
+    const bool rootHadOne = QFile::exists(QStringLiteral("/SaveCode.txt"));
+    QVERIFY(QDir(folder).removeRecursively());
+    item("N12")->trigger();
+    kv::test::verifyFileError(env, QStringLiteral("create"), QStringLiteral("SaveCode.txt"));
+    const bool writtenAtRoot = !rootHadOne && QFile::exists(QStringLiteral("/SaveCode.txt"));
+    if (writtenAtRoot)
+        QFile::remove(QStringLiteral("/SaveCode.txt"));
+    QVERIFY2(!writtenAtRoot, "saved at the root of the file system");
+    QVERIFY(!QFile::exists(folder));
+
+    QVERIFY(QDir().mkpath(folder));
+    env.services.calls.clear();
+    item("N12")->trigger();
+    QVERIFY(env.services.calls.isEmpty());
+    QCOMPARE(env.read(QStringLiteral("SaveCode.txt")), defaultPage);
+    // "Загрузить код" reads from there too.
+    env.write(QStringLiteral("Code.txt"), "<p>again</p>");
+    main().BitBtn5->click();
+    QCOMPARE(main().Memo1->text(), QByteArray("<p>again</p>"));
+}
+
+void TestMainWindow::projectInFolderNamedInWindows1251_data()
+{
+    QTest::addColumn<QString>("project"); // "" for the default "Project.wp"
+    QTest::newRow("Project.wp") << QString();
+    QTest::newRow("Проект.wp in Windows-1251") << QStringLiteral("Проект.wp");
+}
+
+void TestMainWindow::projectInFolderNamedInWindows1251()
+{
+    // The working folder is "Проект" in Windows-1251 bytes, as on an old
+    // archive or a Windows disk: a project chosen in it loads, and
+    // "Компилировать проект" writes its files there.
+    QFETCH(QString, project);
+    TestEnv env;
+    const QByteArray folder = QFile::encodeName(env.folder()) + '/' + kv::cp("Проект");
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    fileNames::setWorkingFolder(fileNames::decodeName(folder));
+    const QByteArray file = folder + '/' + (project.isEmpty() ? QByteArray("Project.wp") : kv::cp("Проект.wp"));
+    QVERIFY(kv::test::writeNative(file, "<b>project</b>\n"));
+    // As a file dialog hands the name over: spelled as it reads.
+    env.services.dialogAnswers.enqueue(fileNames::workingFolder() + u'/' + (project.isEmpty() ? QStringLiteral("Project.wp") : project));
+    item("N10")->trigger();
+    QCOMPARE(main().Memo1->text(), QByteArray("<b>project</b>\r\n"));
+    item("N31")->trigger();
+    QCOMPARE(env.services.calls.size(), 2); // the dialog and the browser
+    for (const QString &name : projectFiles) {
+        QCOMPARE(kv::test::readNative(folder + '/' + QFile::encodeName(name)), QByteArray("<b>project</b>\r\n"));
+        QVERIFY(!env.exists(name)); // the process's current folder
+    }
 }
 
 void TestMainWindow::shellOpens_data()
