@@ -6,12 +6,20 @@
 
 #include <QMenuBar>
 
+#include <memory>
+
+class QVBoxLayout;
+
 namespace kv {
+
+class FindBar;
+class TPageCheckForm;
 
 class TForm1 : public TForm
 {
 public:
     TForm1();
+    ~TForm1() override;
     void FormCreate() override;
 
     // Members other windows use.
@@ -32,6 +40,8 @@ public:
     TMenuItem *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16, *N17, *N18,
         *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31, *N32, *N33, *N34, *N35,
         *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46, *N47, *N48, *N49, *N50, *N51, *N52;
+    // The page editor's own tools, beyond the items above: find, replace, go to a line, check the page.
+    TMenuItem *NFindSeparator, *NFind, *NFindNext, *NReplace, *NGoToLine, *NCheckPage;
 
     // Handlers.
     void N51Click();
@@ -75,12 +85,26 @@ public:
     void BitBtn8Click();
     void BitBtn9Click();
     void Timer1Timer();
+    void NFindClick();
+    void NFindNextClick();
+    void NReplaceClick();
+    void NGoToLineClick();
+    void NCheckPageClick();
+
+    // The find bar under the page editor and the check's window, each built
+    // when first used, so that they cost nothing at start-up.
+    FindBar *findBar();
+    TPageCheckForm *pageCheckForm();
 
 private:
     void buildMenu();
     void setStatus(const char *text);
     // "SaveWeb.txt", "WebProject.html", "Project.wp", in this order.
     void saveProjectFiles();
+
+    QVBoxLayout *m_editorColumn;
+    FindBar *m_findBar = nullptr;
+    std::unique_ptr<TPageCheckForm> m_pageCheckForm;
 };
 
 } // namespace kv
