@@ -82,10 +82,10 @@ struct Attribute
     QByteArrayView value;
 };
 
-// One start tag: its name in lower case, its attributes and where it ends.
+// One start tag: its name as written, its attributes and where it ends.
 struct StartTag
 {
-    QByteArray name;
+    QByteArrayView name;
     std::array<Attribute, 8> attributes;
     int attributeCount = 0;
     qsizetype end = 0;
@@ -108,7 +108,7 @@ StartTag readStartTag(QByteArrayView page, qsizetype at)
     const qsizetype nameStart = i;
     while (i < n && !isBlank(page[i]) && page[i] != '>' && page[i] != '/')
         ++i;
-    tag.name = lowered(page.sliced(nameStart, i - nameStart));
+    tag.name = page.sliced(nameStart, i - nameStart);
     while (i < n && page[i] != '>') {
         if (isBlank(page[i]) || page[i] == '/') {
             ++i;
@@ -213,19 +213,20 @@ PageFacts readPageFacts(QByteArrayView page)
         }
         const StartTag tag = readStartTag(page, at);
         i = tag.end;
-        if (tag.name == "head" && facts.headAt < 0) {
+        const auto is = [&tag](QByteArrayView lowerName) { return sameLetters(tag.name, lowerName); };
+        if (is("head") && facts.headAt < 0) {
             facts.headAt = at;
             facts.headEnd = tag.end;
-        } else if (tag.name == "meta" && facts.charsetAt < 0) {
+        } else if (is("meta") && facts.charsetAt < 0) {
             if (const auto charset = declaredCharset(tag)) {
                 facts.charsetAt = at;
                 facts.charset = charset->toByteArray();
             }
-        } else if (tag.name == "title" || tag.name == "script" || tag.name == "style" || tag.name == "textarea") {
+        } else if (is("title") || is("script") || is("style") || is("textarea")) {
             // Their text is not markup: it runs to their end tag.
-            const QByteArray endTag = "</" + tag.name;
+            const QByteArray endTag = "</" + lowered(tag.name);
             const qsizetype end = findWord(page, tag.end, endTag);
-            if (tag.name == "title" && facts.titleAt < 0) {
+            if (is("title") && facts.titleAt < 0) {
                 facts.titleAt = at;
                 facts.titleEmpty = true;
                 for (const char c : page.sliced(tag.end, end - tag.end))

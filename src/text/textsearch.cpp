@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -32,37 +31,39 @@ const unsigned char *bytesOf(QByteArrayView text)
 }
 
 // How many line breaks the bytes [from, to) of `p` hold; `p[from - 1]`, when
-// there is one, tells whether an LF at `from` ends a pair begun before.
+// there is one, tells whether an LF at `from` ends a pair begun before. A
+// break is a CR, or an LF that does not follow a CR.
 qsizetype breaksBetween(const unsigned char *p, qsizetype from, qsizetype to)
 {
-    qsizetype lf = 0, cr = 0, pairs = 0;
+    qsizetype breaks = 0;
     qsizetype i = from;
-    bool afterCr = from > 0 && p[from - 1] == '\r';
+    const auto scalar = [&](qsizetype end) {
+        for (; i < end; ++i)
+            breaks += p[i] == '\r' || (p[i] == '\n' && !(i > 0 && p[i - 1] == '\r'));
+    };
 #ifdef __SSE2__
-    // Sixteen bytes at a time: the CRs, the LFs and the LFs right after a CR.
+    // Sixteen bytes at a time, each lane counting its breaks up to 255
+    // before the counts are added up: the page is read at memory speed.
+    scalar(std::min(to, std::max<qsizetype>(from, 1)));
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
-    for (; i + 16 <= to; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const unsigned crMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
-        const unsigned lfMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
-        cr += std::popcount(crMask);
-        lf += std::popcount(lfMask);
-        pairs += std::popcount(((crMask << 1) | unsigned(afterCr)) & lfMask);
-        afterCr = (crMask >> 15) & 1u;
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= to) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && i + 16 <= to; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
+            const __m128i isCr = _mm_cmpeq_epi8(v, crs);
+            const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(before, crs), _mm_cmpeq_epi8(v, lfs));
+            // A match is -1 in its lane.
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(isCr, loneLf));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        breaks += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
 #endif
-    for (; i < to; ++i) {
-        const unsigned char c = p[i];
-        if (c == '\n') {
-            ++lf;
-            pairs += afterCr;
-        }
-        cr += c == '\r';
-        afterCr = c == '\r';
-    }
-    // A pair is one break: its CR and its LF were both counted.
-    return lf + cr - pairs;
+    scalar(to);
+    return breaks;
 }
 
 } // namespace
@@ -96,6 +97,24 @@ ByteFinder::ByteFinder(QByteArrayView needle, bool matchCase)
     m_skip.fill(std::max<qsizetype>(m, 1));
     for (qsizetype i = 0; i + 1 < m; ++i)
         m_skip[static_cast<unsigned char>(m_needle[i])] = m - 1 - i;
+    if (m == 0)
+        return;
+    // Every byte that folds to the needle's first and to its last byte.
+    const auto standFor = [&fold](unsigned char folded, std::array<unsigned char, 2> &bytes) {
+        int count = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (fold[size_t(b)] != folded)
+                continue;
+            if (count == 2)
+                return false;
+            bytes[size_t(count++)] = static_cast<unsigned char>(b);
+        }
+        if (count == 1)
+            bytes[1] = bytes[0];
+        return count > 0;
+    };
+    m_wide = standFor(static_cast<unsigned char>(m_needle[0]), m_first)
+             && standFor(static_cast<unsigned char>(m_needle[m - 1]), m_last);
 }
 
 qsizetype ByteFinder::indexIn(QByteArrayView text, qsizetype from) const
@@ -111,6 +130,28 @@ qsizetype ByteFinder::indexIn(QByteArrayView text, qsizetype from) const
         const void *hit = std::memchr(t + from, needle[0], size_t(n - from));
         return hit ? static_cast<const unsigned char *>(hit) - t : -1;
     }
+#ifdef __SSE2__
+    if (m_wide) {
+        // Sixteen places at a time: those whose first and last bytes both
+        // fit are compared whole (the "first and last byte" filter).
+        const __m128i first0 = _mm_set1_epi8(char(m_first[0])), first1 = _mm_set1_epi8(char(m_first[1]));
+        const __m128i last0 = _mm_set1_epi8(char(m_last[0])), last1 = _mm_set1_epi8(char(m_last[1]));
+        for (; from + m - 1 + 16 <= n; from += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + from));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + from + m - 1));
+            const __m128i firsts = _mm_or_si128(_mm_cmpeq_epi8(a, first0), _mm_cmpeq_epi8(a, first1));
+            const __m128i lasts = _mm_or_si128(_mm_cmpeq_epi8(b, last0), _mm_cmpeq_epi8(b, last1));
+            for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(firsts, lasts))); mask; mask &= mask - 1) {
+                const qsizetype pos = from + __builtin_ctz(mask);
+                qsizetype i = 1;
+                while (i + 1 < m && fold[t[pos + i]] == needle[i])
+                    ++i;
+                if (i + 1 >= m)
+                    return pos;
+            }
+        }
+    }
+#endif
     const unsigned char last = needle[m - 1];
     for (qsizetype pos = from; pos <= n - m;) {
         const unsigned char c = fold[t[pos + m - 1]];

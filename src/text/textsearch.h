@@ -32,6 +32,11 @@ private:
     // window lets the window move on (Boyer-Moore-Horspool).
     QByteArray m_needle;
     std::array<qsizetype, 256> m_skip{};
+    // The bytes that stand for the needle's first and last byte (one, or a
+    // letter in both cases): where both are few, sixteen places are tried at once.
+    std::array<unsigned char, 2> m_first{};
+    std::array<unsigned char, 2> m_last{};
+    bool m_wide = false;
 };
 
 // The byte each byte of the code page stands for when letter case does not count.

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void letterCase_data();
     void letterCase();
     void everyByteFindsItself();
+    void findsWhatAPlainSearchFinds();
     void findsFromAndWraps_data();
     void findsFromAndWraps();
     void replaceAll_data();
@@ -79,6 +80,42 @@ void TestTextSearch::everyByteFindsItself()
     QCOMPARE(lowerCaseBytes()[0xC0], (unsigned char)0xE0); // А
     QCOMPARE(lowerCaseBytes()[0xDF], (unsigned char)0xFF); // Я
     QCOMPARE(lowerCaseBytes()[0x98], (unsigned char)0x98);
+}
+
+void TestTextSearch::findsWhatAPlainSearchFinds()
+{
+    // A long text of letters in both cases, so that matches fall at every
+    // place of the sixteen-byte steps, against a byte by byte comparison.
+    const QByteArray letters = kv::cp("аАбБёЁяЯzZ <>\r\n\u00A0");
+    QByteArray text;
+    quint32 state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        text.append(letters[(state >> 16) % letters.size()]);
+    }
+    const auto &fold = lowerCaseBytes();
+    for (const char *utf8 : {"а", "Ё", "z", "аб", "ЁЁ", "я z", "АбБ", "<>\r", "ёЯz", "аааа", "\u00A0"}) {
+        const QByteArray sought = kv::cp(utf8);
+        for (const bool matchCase : {false, true}) {
+            QList<qsizetype> expected;
+            for (qsizetype at = 0; at + sought.size() <= text.size(); ++at) {
+                bool same = true;
+                for (qsizetype i = 0; i < sought.size() && same; ++i) {
+                    const auto a = static_cast<unsigned char>(text[at + i]);
+                    const auto b = static_cast<unsigned char>(sought[i]);
+                    same = matchCase ? a == b : fold[a] == fold[b];
+                }
+                if (same)
+                    expected.append(at);
+            }
+            QList<qsizetype> found;
+            const ByteFinder finder(sought, matchCase);
+            for (qsizetype at = finder.indexIn(text); at >= 0; at = finder.indexIn(text, at + 1))
+                found.append(at);
+            QVERIFY2(!expected.isEmpty(), utf8);
+            QVERIFY2(found == expected, utf8);
+        }
+    }
 }
 
 void TestTextSearch::findsFromAndWraps_data()

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void cancelledReplacementLeavesThePage();
+    void replacementBeyondTheCapacityIsRefused();
     void goToLine_data();
     void goToLine();
     void nothingIsBuiltBeforeFirstUse();
@@ -334,6 +335,29 @@ void TestFindBar::cancelledReplacementLeavesThePage()
     // Without "Отмена" the same replacement is done.
     kv::test::clickShown(bar->Button4);
     QCOMPARE(status(), QStringLiteral("Заменено: 100000"));
+}
+
+void TestFindBar::replacementBeyondTheCapacityIsRefused()
+{
+    TestEnv env;
+    showMain();
+    page().setText("aaaaaaaaaa\r\n");
+    TMemo::setCapacity(20);
+    main().NReplace->trigger();
+    FindBar *bar = main().findBar();
+    kv::test::typeText(bar->Edit1, QStringLiteral("a"));
+    kv::test::typeText(bar->Edit2, QStringLiteral("bb"));
+    kv::test::clickShown(bar->Button4);
+    QCOMPARE(env.services.textsOf(QStringLiteral("error")), QStringList{QStringLiteral("Text exceeds memo capacity.")});
+    QCOMPARE(page().text(), QByteArray("aaaaaaaaaa\r\n"));
+    QVERIFY(!page().document()->isUndoAvailable());
+    // One at a time, up to the capacity and no further: the first click
+    // finds, the next eight replace, the last is refused.
+    page().moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 10; ++i)
+        kv::test::clickShown(bar->Button3);
+    QCOMPARE(page().text(), QByteArray(16, 'b') + "aa\r\n");
+    QCOMPARE(env.services.textsOf(QStringLiteral("error")).size(), 2);
 }
 
 void TestFindBar::goToLine_data()
