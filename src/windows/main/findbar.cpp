@@ -72,6 +72,7 @@ FindBar::FindBar(QWidget *parent, TMemo *page, TStatusBar *status)
         label->setFixedWidth(labelWidth);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Tab goes from the text sought to its replacement, then to the buttons.
     QWidget::setTabOrder(Edit1, Edit2);
     QWidget::setTabOrder(Edit2, Button1);

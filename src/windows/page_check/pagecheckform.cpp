@@ -132,8 +132,19 @@ void TPageCheckForm::showPlace(const PageFinding &finding)
     QTextBlock block = document->findBlockByNumber(finding.line - 1);
     if (!block.isValid())
         block = document->lastBlock();
+    // The cursor goes to the place; what stands there (a tag, else one
+    // character) is selected, so that it shows while the list has the keyboard.
+    const QString line = block.text();
+    const int start = std::clamp(finding.column - 1, 0, int(line.size()));
+    int end = std::min(start + 1, int(line.size()));
+    if (start < line.size() && line.at(start) == u'<') {
+        const int close = line.indexOf(u'>', start);
+        if (close >= 0 && close - start < 200)
+            end = close + 1;
+    }
     QTextCursor cursor(block);
-    cursor.setPosition(block.position() + std::clamp(finding.column - 1, 0, block.length() - 1));
+    cursor.setPosition(block.position() + end);
+    cursor.setPosition(block.position() + start, QTextCursor::KeepAnchor);
     m_page->setTextCursor(cursor);
     m_page->centerCursor();
 }

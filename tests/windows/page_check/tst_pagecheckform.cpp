@@ -124,15 +124,17 @@ void TestPageCheckForm::choosingAFindingShowsItsPlace_data()
     QTest::addColumn<QString>("finding");
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("selected");
     QByteArray head = kv::test::crlfLines({"<!DOCTYPE html>", "<html><head><meta charset=\"windows-1251\">",
                                            "<title>Страница</title></head><body>"});
     // Long lines wrap on screen; the line still counts as one.
     const QByteArray longLine = QByteArray("слово ").repeated(300);
     QTest::newRow("unclosed tag") << head + kv::cp("<p>Текст <b>жирный</p>\r\n</body></html>\r\n") << 0
-                                  << QStringLiteral("Строка 4, символ 10: нет закрывающего тэга </b> перед </p>") << 3 << 9;
+                                  << QStringLiteral("Строка 4, символ 10: нет закрывающего тэга </b> перед </p>") << 3 << 9
+                                  << QStringLiteral("<b>");
     QTest::newRow("after long lines")
         << head + kv::cp(longLine) + "\r\n" + kv::cp(longLine) + kv::cp("\r\n\t<p>x</div>\r\n</body></html>\r\n") << 0
-        << QStringLiteral("Строка 6, символ 6: здесь лишний тэг </div>") << 5 << 5;
+        << QStringLiteral("Строка 6, символ 6: здесь лишний тэг </div>") << 5 << 5 << QStringLiteral("</div>");
 }
 
 void TestPageCheckForm::choosingAFindingShowsItsPlace()
@@ -142,6 +144,7 @@ void TestPageCheckForm::choosingAFindingShowsItsPlace()
     QFETCH(QString, finding);
     QFETCH(int, line);
     QFETCH(int, column);
+    QFETCH(QString, selected);
     TestEnv env;
     main().showForm();
     page().setText(text);
@@ -154,6 +157,8 @@ void TestPageCheckForm::choosingAFindingShowsItsPlace()
     const QTextCursor cursor = page().textCursor();
     QCOMPARE(cursor.blockNumber(), line);
     QCOMPARE(cursor.positionInBlock(), column);
+    // What stands there is selected, so that it shows while the list has the keyboard.
+    QCOMPARE(cursor.selectedText(), selected);
     QVERIFY(page().viewport()->rect().contains(page().cursorRect()));
     // Enter leads on to the page editor, which takes the keyboard.
     QTest::keyClick(form->ListBox1, Qt::Key_Return);
