@@ -9,14 +9,17 @@
 #include "platform/download.h"
 #include "platform/liveview.h"
 #include "platform/memory.h"
+#include "platform/progressbox.h"
 #include "platform/realdesktopservices.h"
 #include "platform/recordingdesktopservices.h"
 #include "platform/tmemo.h"
 #include "text/codepage.h"
 #include "text/filenames.h"
 #include "text/textfile.h"
+#include "windows/main/findbar.h"
 #include "windows/main/mainwindow.h"
 #include "windows/main/recovery.h"
+#include "windows/page_check/pagecheckform.h"
 #include "windows/package_installation/packageinstallationwindow.h"
 
 #include <QApplication>
@@ -104,7 +107,7 @@ double seconds(const std::function<void()> &work)
 // Runs a program to its end and returns the seconds it took. posix_spawn
 // starts it without fork's copy-on-write marking of this process's memory,
 // which would otherwise slow the next measurement in here.
-double runProcess(const QString &program, const QStringList &args, QByteArray *output = nullptr)
+double runProcess(const QString &program, const QStringList &args, QByteArray *output = nullptr, int highestExit = 0)
 {
     std::vector<QByteArray> storage{QFile::encodeName(program)};
     for (const QString &a : args)
@@ -136,7 +139,7 @@ double runProcess(const QString &program, const QStringList &args, QByteArray *o
     const double s = double(t.nsecsElapsed()) / 1e9;
     ::close(pipeFds[0]);
     posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > highestExit)
         qFatal("%s failed", qPrintable(program));
     if (output)
         *output = out;
@@ -458,7 +461,7 @@ int main(int argc, char **argv)
     std::unique_ptr<LiveBrowser> browser;
     const auto followed = [&](const QByteArray &text) {
         if (!browser) {
-            main.N53->click();
+            main.NLiveView->click();
             browser = std::make_unique<LiveBrowser>(quiet.calls.last().text);
         }
         main.Memo1->setText(text);
@@ -496,6 +499,21 @@ int main(int argc, char **argv)
         });
     };
     writeFile(QStringLiteral("server/live.html"), page);
+
+    // The page editor's own tools on the 20 MB page: a text found only on its
+    // last line, a text on every line, and the check.
+    const QByteArray lastLine = kv::cp("<p>Последняя строка</p>");
+    const QByteArray findPage = page + lastLine + "\r\n";
+    const auto showPage = [&](const QByteArray &text) {
+        if (main.Memo1->text() != text)
+            main.Memo1->setText(text);
+        main.Memo1->moveCursor(QTextCursor::Start);
+        settle(&main);
+    };
+    FindBar &findBar = *main.findBar();
+    main.NReplace->click();
+    // Where the last line's text stands in the page editor's view.
+    const int lastLineAt = int(kv::viewOfText(findPage).indexOf(kv::fromCp1251(lastLine)));
 
     std::vector<Row> rows = {
         {"start-up to the main window's first frame", "bare Qt window with a QPlainTextEdit", 1.25,
@@ -575,6 +593,58 @@ int main(int argc, char **argv)
                  }
              });
          }},
+        {"finding the last match from the top of the 20 MB page (\"Найти далее\")", "QByteArray::indexOf and one cursor move",
+         1.5,
+         [&] {
+             showPage(findPage);
+             findBar.Edit1->QLineEdit::setText(QStringLiteral("последняя строка"));
+             const double s = seconds([&] { main.NFindNext->click(); settle(&main); });
+             if (main.Memo1->textCursor().selectedText() != QStringLiteral("Последняя строка"))
+                 qFatal("not found");
+             return s;
+         },
+         [&] {
+             showPage(findPage);
+             return seconds([&] {
+                 if (findPage.indexOf(lastLine) < 0)
+                     qFatal("not found");
+                 QTextCursor cursor(main.Memo1->document());
+                 cursor.setPosition(lastLineAt);
+                 cursor.setPosition(lastLineAt + int(lastLine.size()), QTextCursor::KeepAnchor);
+                 main.Memo1->setTextCursor(cursor);
+                 main.Memo1->centerCursor();
+                 settle(&main);
+             });
+         }},
+        {"\"Заменить всё\" of 400,000 matches in the 20 MB page", "QByteArray::replace, then setPlainText of the result", 1.5,
+         [&] {
+             showPage(page);
+             findBar.Edit1->QLineEdit::setText(QStringLiteral("страница"));
+             findBar.Edit2->QLineEdit::setText(QStringLiteral("страничка"));
+             const double s = seconds([&] { findBar.Button4->click(); settle(&main); });
+             if (main.StatusBar1->simpleText() != QStringLiteral("Заменено: 400000"))
+                 qFatal("replaced %s", qPrintable(main.StatusBar1->simpleText()));
+             return s;
+         },
+         [&] {
+             floorEdit.clear();
+             settle(&floorEdit);
+             return seconds([&] {
+                 QByteArray replaced = page;
+                 replaced.replace(kv::cp("страница"), kv::cp("страничка"));
+                 floorEdit.setPlainText(kv::viewOfText(replaced));
+                 settle(&floorEdit);
+             });
+         }},
+        {"\"Проверить страницу\" on the 20 MB page, until its findings are shown", "tidy -e -q -raw of the same file", 1.2,
+         [&] {
+             showPage(page);
+             return seconds([&] { main.NCheckPage->click(); settle(main.pageCheckForm()); });
+         },
+         // The tidy program reads the page as UTF-8 unless told -raw, and then
+         // reports every Cyrillic byte: on this page that takes minutes.
+         [&] { return runProcess(QStringLiteral("tidy"), {QStringLiteral("-e"), QStringLiteral("-q"), QStringLiteral("-raw"),
+                                                          QStringLiteral("Code.txt")}, nullptr, 2); }},
         {"a 200 MB download from a loopback server", "curl -s -o of the same URL, then sync of the file", 1.15,
          // The program's own download: the transfer on its thread, the progress box shown, and
          // the file flushed to the disk before it replaces the earlier one, as every save is; so

@@ -162,6 +162,7 @@ ICONS = {
         f'<circle cx="11" cy="12.5" r="2.3" fill="none" stroke="#a40000" stroke-width="1.6"/>'
         f'<circle cx="8" cy="7.2" r="0.8" fill="{INK}"/>'),
     "edit-delete": red_cross(8, 8, 5, 2.8),
+    "edit-find": magnifier(6.5, 6.5, 4.6, 5),
     "edit-find-replace": (
         page() + lines(4.5, 3, [5, 7])
         + f'<path d="M4 7.5h3" stroke="{BLUE}" stroke-width="1.4"/><path d="M8 7.5h3" stroke="{RED}" stroke-width="1.4"/>'
@@ -177,6 +178,14 @@ ICONS = {
         f'<path d="M1.5 1.5h13v13h-13z" fill="none" stroke="{INK}" stroke-dasharray="2 1"/>'
         f'<path d="M3 3h10v10h-10z" fill="#cfe0f5"/>'
         + lines(4, 4, [8, 6, 8, 5], 2, DARK_BLUE)),
+    "go-down": (
+        magnifier(5.5, 5.5, 3.6, 3.2)
+        + f'<path d="M12 1.5v9" stroke="{DARK_BLUE}" stroke-width="3.4" stroke-linecap="round"/>'
+        f'<path d="M12 1.5v9" stroke="{LIGHT_BLUE}" stroke-width="1.6" stroke-linecap="round"/>'
+        f'<path d="M8.5 10h7l-3.5 5z" fill="{LIGHT_BLUE}" stroke="{DARK_BLUE}" stroke-linejoin="round"/>'),
+    "go-jump": (
+        page(4.5, 0.5, 11, 15) + lines(6.5, 3, [5, 7, 6, 7, 5, 6], 2)
+        + f'<path d="M0.5 7.5h4v-2.5l4 4l-4 4v-2.5h-4z" fill="{LIGHT_GREEN}" stroke="{GREEN}" stroke-linejoin="round"/>'),
     "help-browser": (
         f'<circle cx="8" cy="8" r="7" fill="{BLUE}" stroke="{DARK_BLUE}"/>' + question(8, 7.2)),
     "help-contents": (
@@ -228,6 +237,12 @@ ICONS = {
         page()
         + f'<path d="M6 7l-2.5 2.75l2.5 2.75M10 7l2.5 2.75l-2.5 2.75" fill="none" stroke="{ORANGE}" stroke-width="1.5" '
         f'stroke-linecap="round" stroke-linejoin="round"/>' + lines(4.5, 3, [5])),
+    "tools-check-spelling": (
+        page() + lines(4.5, 3, [5, 7, 6])
+        + f'<path d="M4 10.5l2.8 2.8l5.7-6.3" fill="none" stroke="{GREEN}" stroke-width="3" stroke-linecap="round" '
+        f'stroke-linejoin="round"/>'
+        f'<path d="M4 10.5l2.8 2.8l5.7-6.3" fill="none" stroke="{LIGHT_GREEN}" stroke-width="1.3" stroke-linecap="round" '
+        f'stroke-linejoin="round"/>'),
     "view-refresh": (
         f'<path d="M0.5 1.5h15v13h-15z" fill="{PAPER}" stroke="{INK}"/>'
         f'<path d="M1 2h14v2.5h-14z" fill="{BLUE}"/>'

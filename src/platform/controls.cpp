@@ -26,17 +26,25 @@ std::function<void()> &charactersReplacedListener()
 class CodePageValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    CodePageValidator(Stand stand, QObject *parent)
+        : QValidator(parent)
+        , m_stand(stand)
+    {
+    }
     State validate(QString &input, int &position) const override
     {
         if (fitsCodePage(input))
             return Acceptable;
         const QString before = input.left(position);
-        position = int(standInFor(before, Stand::Question).size());
-        input = standInFor(input, Stand::Question);
-        tellCharactersReplaced();
+        position = int(standInFor(before, m_stand).size());
+        input = standInFor(input, m_stand);
+        if (m_stand == Stand::Question)
+            tellCharactersReplaced();
         return Acceptable;
     }
+
+private:
+    Stand m_stand;
 };
 
 // Enter presses the focused button as Space does, in every window and not
@@ -179,7 +187,13 @@ TEdit::TEdit(QWidget *parent, const char *name, const QRect &geometry, const cha
     : QLineEdit(QString::fromUtf8(initialText), parent)
 {
     place(this, name, geometry);
-    setValidator(new CodePageValidator(this));
+    setValidator(new CodePageValidator(Stand::Question, this));
+}
+
+void TEdit::setCharacterReferences(bool on)
+{
+    delete validator();
+    setValidator(new CodePageValidator(on ? Stand::Reference : Stand::Question, this));
 }
 
 QByteArray TEdit::text() const

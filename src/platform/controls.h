@@ -115,6 +115,10 @@ public:
     TEdit(QWidget *parent, const char *name, const QRect &geometry, const char *initialText = "");
     QByteArray text() const;
     void setText(const QByteArray &bytes);
+    // A character the code page lacks becomes "?" and the program is told,
+    // as in a text box; in a box whose text goes into a page it becomes its
+    // numeric character reference instead: on(true).
+    void setCharacterReferences(bool on);
 };
 
 class TCheckBox : public QCheckBox, public ClickCommand

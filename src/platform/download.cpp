@@ -36,7 +36,7 @@ int reportProgress(void *state, curl_off_t total, curl_off_t received, curl_off_
 {
     auto *control = static_cast<DownloadControl *>(state);
     control->total.store(total, std::memory_order_relaxed);
-    control->received.store(received, std::memory_order_relaxed);
+    control->done.store(received, std::memory_order_relaxed);
     return control->cancel.load(std::memory_order_relaxed) ? 1 : 0;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // One blocking HTTP(S) transfer into one file.
+#include "platform/workcontrol.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <atomic>
-#include <cstdint>
 
 namespace kv {
 
@@ -28,15 +27,11 @@ struct DownloadSettings
     long lowSpeedSeconds = LowSpeedSeconds;
 };
 
-// What another thread sees of a running transfer, and how it ends one.
-struct DownloadControl
-{
-    // Set to end the transfer: it fails within about a second.
-    std::atomic<bool> cancel{false};
-    std::atomic<std::int64_t> received{0};
-    // The size the server announced; 0 while (or when) it is unknown.
-    std::atomic<std::int64_t> total{0};
-};
+// What another thread sees of a running transfer, and how it ends one: a
+// cancelled transfer fails within about a second; `done` counts the bytes
+// received and `total` is the size the server announced (0 while, or when,
+// it is unknown).
+using DownloadControl = WorkControl;
 
 DownloadSettings &downloadSettings();
 

@@ -281,6 +281,15 @@ QColor HtmlHighlighter::colour(Kind kind) const
     return m_colours[size_t(kind)];
 }
 
+void HtmlHighlighter::setMarks(Marks marks)
+{
+    m_marks = std::move(marks);
+    // Every block is coloured afresh when it is next shown.
+    ++m_generation;
+    if (m_edit)
+        m_edit->viewport()->update();
+}
+
 void HtmlHighlighter::choosePalette()
 {
     // Two sets, each readable on its kind of background.
@@ -386,6 +395,8 @@ HtmlHighlighter::State HtmlHighlighter::colourBlock(QTextBlock block, State star
         range.format.setForeground(m_colours[size_t(token.kind)]);
         formats.append(range);
     }
+    if (m_marks)
+        m_marks(block, formats);
     if (formats != layout->formats()) {
         // The layout's own formats: the document, its undo history and its
         // "contents changed" signal know nothing of them.

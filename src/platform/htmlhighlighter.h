@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStringView>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <array>
 #include <functional>
@@ -54,6 +55,12 @@ public:
     HtmlHighlighter(QPlainTextEdit *edit, std::function<QTextBlock()> firstVisible);
     // Takes the colours off again.
     ~HtmlHighlighter() override;
+
+    // Marks laid over a block's colours (found text, say): added to the
+    // formats the block is coloured with, so that where a mark and a colour
+    // meet the two combine. Like the colours they are not part of the text.
+    using Marks = std::function<void(const QTextBlock &, QList<QTextLayout::FormatRange> &)>;
+    void setMarks(Marks marks);
 
     // The colour of a kind of token on the edit's current palette.
     QColor colour(Kind kind) const;
@@ -98,6 +105,7 @@ private:
     mutable std::array<LookedBack, 2> m_lookedBack;
     mutable size_t m_nextLookedBack = 0;
     std::array<QColor, KindCount> m_colours;
+    Marks m_marks;
     int m_generation = 0;
     // Counts the edits; the last pass over the view, to skip a paint that
     // shows the same blocks of the same text (a blinking cursor).

@@ -1,6 +1,6 @@
 #include "platform/realdesktopservices.h"
 
-#include "platform/downloadprogress.h"
+#include "platform/progressbox.h"
 #include "text/filenames.h"
 
 #include <QApplication>

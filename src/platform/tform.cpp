@@ -160,8 +160,12 @@ void TForm::showFormWithoutActivating()
 
 bool TForm::event(QEvent *event)
 {
+    // A click of the user's activates the window too, with the button still
+    // down: then it keeps the keyboard (handing it back would take the
+    // click from the button under the mouse).
     if (event->type() == QEvent::WindowActivate && m_keyboardStaysWith) {
-        if (QWidget *typing = std::exchange(m_keyboardStaysWith, nullptr); typing->isVisible())
+        QWidget *typing = std::exchange(m_keyboardStaysWith, nullptr);
+        if (typing->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
             typing->activateWindow();
     }
     return QMainWindow::event(event);

@@ -95,7 +95,16 @@ void TMemo::setHtmlHighlighting(bool on)
     if (on != (m_highlighter != nullptr)) {
         delete m_highlighter;
         m_highlighter = on ? new HtmlHighlighter(this, [this] { return firstVisibleBlock(); }) : nullptr;
+        if (m_highlighter && m_marks)
+            m_highlighter->setMarks(m_marks);
     }
+}
+
+void TMemo::setMarks(Marks marks)
+{
+    m_marks = std::move(marks);
+    if (m_highlighter)
+        m_highlighter->setMarks(m_marks);
 }
 
 qsizetype TMemo::capacity()
@@ -268,6 +277,15 @@ void TMemo::appendLines(const QList<QByteArray> &lines)
     for (const QByteArray &line : lines)
         appendTakenLine(bytes, line);
     setText(bytes);
+}
+
+void TMemo::replaceSelection(const QString &typed)
+{
+    if (!fitsInsertion(typed))
+        throw textExceedsCapacity();
+    QTextCursor edit = textCursor();
+    edit.insertText(typed);
+    setTextCursor(edit);
 }
 
 void TMemo::showText()

@@ -9,7 +9,9 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QTextLayout>
 
+#include <functional>
 #include <initializer_list>
 
 namespace kv {
@@ -43,6 +45,9 @@ public:
     void appendLine(QByteArrayView line);
     // Appends each line in turn as appendLine does, with one update of the view.
     void appendLines(const QList<QByteArray> &lines);
+    // Puts `typed` in place of the selection as typing does, one step of
+    // undo; beyond the capacity it is refused like typed text.
+    void replaceSelection(const QString &typed);
 
     // The capacity of a text box is what its view lays out in about two
     // seconds (measured on the 2-core build machine with the page editor's
@@ -70,6 +75,11 @@ public:
     // or a code file it becomes its numeric character reference instead,
     // so the character is kept: on(true).
     void setCharacterReferences(bool on);
+    // Marks over the shown lines (found text), laid over the colours and,
+    // like them, never part of the text; shown while HTML is in colour.
+    // `marks` adds a block's marks to its formats; empty takes them away.
+    using Marks = std::function<void(const QTextBlock &, QList<QTextLayout::FormatRange> &)>;
+    void setMarks(Marks marks);
 
 Q_SIGNALS:
     // The whole text was replaced (set, cleared or loaded), not edited.
@@ -123,6 +133,7 @@ private:
     bool m_tidyPending = false;
     bool m_references = false;
     HtmlHighlighter *m_highlighter = nullptr;
+    Marks m_marks;
 };
 
 // Initial lines (UTF-8 in the source) as a text: each line and CR LF.

@@ -910,4 +910,118 @@ def odd_working_folder(program, supplied, screens):
         wait_until(lambda: s.exists("Web.html"), 10, 0.05, "Web.html in the folder made again")
         s.menu("Проект", "Удалить из проекта...")
         wait_until(lambda: not s.exists("Web.html"), 10, 0.05, "DELWEB.BAT to run in the folder made again")
+
+
+CHECK_WINDOW = "Проверка страницы"
+META = b'<meta http-equiv="Content-Type" content="text/html; charset=windows-1251">'
+
+
+def selection(acc):
+    t = acc.queryText()
+    return t.getSelection(0)[:2] if t.getNSelections() > 0 else None
+
+
+def caret(acc):
+    return acc.queryText().caretOffset
+
+
+@scenario
+def find_replace_check(program, supplied, screens):
+    """The page editor's own tools through their keys and menus: Ctrl+F and
+    typing find as the user types, F3 goes on, Esc gives the page back the
+    keyboard; Ctrl+H and "Заменить всё", undone by "Вернуть назад";
+    "Проверить страницу" and its fix "Добавить", saved by "Сохранить"; a
+    finding that leads to its line; and a long check ended with "Отмена"."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        memo = s.text_box(s.main, "Код страницы")
+
+        # The default page lacks a character set: "Добавить" declares it, "Сохранить" keeps it.
+        s.menu("Проект", "Проверить страницу")
+        form = s.window(CHECK_WINDOW)
+        s.screenshot("PageCheckForm", form)
+        findings = [i.name for i in s.find_all(form, "list item")]
+        check(any(f.startswith("Строка 2, символ 1: не указана кодировка страницы") for f in findings),
+              "the charset finding: %r" % findings)
+        s.click(s.button(form, "Добавить"))
+        with_meta = DEFAULT_PAGE.replace(b"<head>\r\n", b"<head>\r\n" + META + b"\r\n")
+        wait_until(lambda: page_text(s) == with_meta.decode("cp1251").replace("\r\n", "\n"), 10, 0.05,
+                   "the meta line in the page", lambda: page_text(s))
+        s.menu("Файл", "Сохранить")
+        wait_until(lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt") == with_meta, 10, 0.05,
+                   "SaveCode.txt with the meta line", lambda: s.exists("SaveCode.txt") and s.read("SaveCode.txt"))
+        s.close_window(form)
+        s.window_gone(CHECK_WINDOW)
+
+        # Ctrl+F, typing, F3, Esc.
+        s.raise_window(s.main)
+        s.click(memo)
+        s.key("ctrl+f")
+        find = s.text_box(s.main, "Найти:")
+        wait_until(lambda: s.states(find).contains(s.atspi.STATE_FOCUSED), 5, 0.05, "the keyboard in the find box")
+        s.type("ЗДРАВ")
+        text = page_text(s)
+        start = text.index("Здрав")
+        wait_until(lambda: selection(memo) == (start, start + 5), 5, 0.05, "the match selected", lambda: selection(memo))
+        s.screenshot("FindBar", s.main)
+        s.key("ctrl+a")
+        s.type("</")
+        # Typing searches on from where the search stands.
+        first = text.index("</", start)
+        wait_until(lambda: selection(memo) == (first, first + 2), 5, 0.05, "the first </", lambda: selection(memo))
+        s.key("F3")
+        second = text.index("</", first + 2)
+        wait_until(lambda: selection(memo) == (second, second + 2), 5, 0.05, "the next </", lambda: selection(memo))
+        s.key("Escape")
+        wait_until(lambda: s.states(memo).contains(s.atspi.STATE_FOCUSED), 5, 0.05, "the keyboard back in the page")
+        check(not s.find_all(s.main, "text", "Найти:"), "Esc closes the find bar")
+
+        # Ctrl+H, "Заменить всё", "Вернуть назад".
+        s.key("ctrl+h")
+        find = s.text_box(s.main, "Найти:")
+        s.type_into(find, "пожаловать")
+        s.type_into(s.text_box(s.main, "Заменить на:"), "домой")
+        s.click(s.button(s.main, "Заменить всё"))
+        wait_until(lambda: "Добро домой!" in page_text(s), 10, 0.05, "the replacement", lambda: page_text(s))
+        wait_until(lambda: status_text(s) == "Заменено: 1", 5, 0.05, "the status text", lambda: status_text(s))
+        s.menu("Правка", "Вернуть назад")
+        wait_until(lambda: page_text(s) == text, 10, 0.05, "the page as it was", lambda: page_text(s))
+        s.click(s.button(s.main, "Закрыть"))
+
+        # A finding leads to its line.
+        s.type_into(memo, "<p>раз</p>")
+        s.key("Return")
+        s.type("<p>Текст <b>жирный</p>")
+        wait_until(lambda: page_text(s) == "<p>раз</p>\n<p>Текст <b>жирный</p>", 10, 0.05, "the typed page",
+                   lambda: page_text(s))
+        s.menu("Проект", "Проверить страницу")
+        form = s.window(CHECK_WINDOW)
+        finding = "Строка 2, символ 10: нет закрывающего тэга </b> перед </p>"
+        item = wait_until(lambda: s.find_all(form, "list item", finding), 10, 0.05, "the finding",
+                          lambda: [i.name for i in s.find_all(form, "list item")])[0]
+        s.click(item)
+        place = len("<p>раз</p>\n") + 9
+        wait_until(lambda: caret(memo) == place, 5, 0.05, "the cursor at the finding", lambda: caret(memo))
+
+        # A long check with the progress box, ended with "Отмена".
+        line = cp1251("<p>Здравствуйте, это моя страница: текст, ссылки.</p>") + b"\r\n"
+        with open(s.path("code.txt"), "wb") as f:
+            f.write(line * 400000)
+        s.press(s.button(s.main, "Загрузить код"))
+        wait_until(lambda: memo.queryText().getText(0, 15) == "<p>Здравствуйте", 60, 0.1, "the long page loaded")
+        s.menu("Проект", "Проверить страницу")
+
+        def progress_box():
+            for w in s.windows():
+                if w.name == APP_TITLE and s.find_all(w, "push button", "Отмена"):
+                    return w
+            return None
+        box = wait_until(progress_box, 20, 0.02, "the progress box")
+        s.screenshot("ProgressBox", box)
+        s.press(s.find_all(box, "push button", "Отмена")[0])
+        wait_until(lambda: progress_box() is None, 30, 0.1, "the progress box to close")
+        label = wait_until(lambda: [l for l in s.find_all(form, "label") if s.text_or_name(l) == "Проверка отменена."],
+                           10, 0.1, "the cancelled check", lambda: [s.text_or_name(l) for l in s.find_all(form, "label")])
+        check(label and not s.find_all(form, "list item"), "a cancelled check shows no findings")
+        check(s.read("SaveCode.txt") == with_meta, "nothing written by the check")
         s.check_running()

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QPushButton>
+
+#include "platform/progressbox.h"
 
 namespace kv::test {
 
@@ -32,6 +35,31 @@ QDialog *shownProgressBox()
             return box;
     }
     return nullptr;
+}
+
+CancelEveryProgressBox::CancelEveryProgressBox()
+    : m_previousDelay(progressBoxDelay())
+{
+    qApp->installEventFilter(this);
+    // Shown at once, however quick the work.
+    setProgressBoxDelay(0);
+}
+
+CancelEveryProgressBox::~CancelEveryProgressBox()
+{
+    qApp->removeEventFilter(this);
+    setProgressBoxDelay(m_previousDelay);
+}
+
+bool CancelEveryProgressBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && qobject_cast<ProgressBox *>(watched)) {
+        for (QPushButton *button : watched->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Отмена"))
+                button->click();
+        ++cancelled;
+    }
+    return false;
 }
 
 } // namespace kv::test

@@ -127,11 +127,15 @@ StartedEnv::StartedEnv()
 
 void typeText(QWidget *box, const QString &text)
 {
-    for (const QChar ch : text) {
-        if (ch == u'\n')
+    // One key a character, a character outside the BMP (a surrogate pair)
+    // included, as a keyboard or an input method brings it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (text.at(i) == u'\n')
             QTest::keyClick(box, Qt::Key_Return);
         else
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), {});
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text.mid(i, length), {});
+        i += length - 1;
     }
 }
 

@@ -10,10 +10,12 @@
 #include "text/filenames.h"
 #include "windows/about/aboutwindow.h"
 #include "windows/component_installation/componentinstallationwindow.h"
+#include "windows/main/findbar.h"
 #include "windows/new_component/newcomponentwindow.h"
 #include "windows/package_configuration/packageconfigurationwindow.h"
 #include "windows/package_installation/packageinstallationwindow.h"
 #include "windows/package_management/packagemanagementwindow.h"
+#include "windows/page_check/pagecheckform.h"
 #include "windows/page_composer/pagecomposer.h"
 #include "windows/project/newpackagedialog.h"
 #include "windows/project/newprojectdialog.h"
@@ -54,7 +56,7 @@ const MenuRow menuRows[] = {
     {&TForm1::N14, "N14", &TForm1::N1, "Сохранить проект как...", "document-save-as", nullptr},
     {&TForm1::N15, "N15", &TForm1::N1, "Закрыть", "window-close", &TForm1::N15Click},
     {&TForm1::N16, "N16", &TForm1::N1, "Закрыть всё", "window-close", &TForm1::N16Click},
-    {&TForm1::RestorePage, "RestorePage", &TForm1::N1, "Восстановить страницу", "document-revert", &TForm1::RestorePageClick},
+    {&TForm1::NRestorePage, "NRestorePage", &TForm1::N1, "Восстановить страницу", "document-revert", &TForm1::NRestorePageClick},
     {&TForm1::N17, "N17", &TForm1::N1, nullptr, nullptr, nullptr},
     {&TForm1::N18, "N18", &TForm1::N1, "Выход", "application-exit", &TForm1::N18Click},
     {&TForm1::N2, "N2", nullptr, "Правка", nullptr, nullptr},
@@ -66,10 +68,16 @@ const MenuRow menuRows[] = {
     {&TForm1::N24, "N24", &TForm1::N2, "Вставить", "edit-paste", &TForm1::N24Click},
     {&TForm1::N25, "N25", &TForm1::N2, "Удалить", "edit-delete", &TForm1::N25Click},
     {&TForm1::N26, "N26", &TForm1::N2, "Выделить всё", "edit-select-all", &TForm1::N26Click},
+    {&TForm1::NFindSeparator, "NFindSeparator", &TForm1::N2, nullptr, nullptr, nullptr},
+    {&TForm1::NFind, "NFind", &TForm1::N2, "Найти...", "edit-find", &TForm1::NFindClick},
+    {&TForm1::NFindNext, "NFindNext", &TForm1::N2, "Найти далее", "go-down", &TForm1::NFindNextClick},
+    {&TForm1::NReplace, "NReplace", &TForm1::N2, "Заменить...", "edit-find-replace", &TForm1::NReplaceClick},
+    {&TForm1::NGoToLine, "NGoToLine", &TForm1::N2, "Перейти к строке...", "go-jump", &TForm1::NGoToLineClick},
     {&TForm1::N3, "N3", nullptr, "Проект", nullptr, nullptr},
     {&TForm1::N27, "N27", &TForm1::N3, "Добавить в проект...", "list-add", nullptr},
     {&TForm1::N28, "N28", &TForm1::N3, "Удалить из проекта...", "list-remove", &TForm1::N28Click},
     {&TForm1::N29, "N29", &TForm1::N3, "Просмотр кода", "document-print-preview", &TForm1::N29Click},
+    {&TForm1::NCheckPage, "NCheckPage", &TForm1::N3, "Проверить страницу", "tools-check-spelling", &TForm1::NCheckPageClick},
     {&TForm1::N30, "N30", &TForm1::N3, nullptr, nullptr, nullptr},
     {&TForm1::N31, "N31", &TForm1::N3, "Компилировать проект", "system-run", &TForm1::N31Click},
     {&TForm1::N32, "N32", &TForm1::N3, nullptr, nullptr, nullptr},
@@ -77,7 +85,7 @@ const MenuRow menuRows[] = {
     {&TForm1::N4, "N4", nullptr, "Запуск", nullptr, nullptr},
     {&TForm1::N34, "N34", &TForm1::N4, "Старт проекта", "media-playback-start", &TForm1::N34Click},
     {&TForm1::N35, "N35", &TForm1::N4, "Параметры", "document-properties", &TForm1::N35Click},
-    {&TForm1::N53, "N53", &TForm1::N4, "Живой просмотр", "view-refresh", &TForm1::N53Click},
+    {&TForm1::NLiveView, "NLiveView", &TForm1::N4, "Живой просмотр", "view-refresh", &TForm1::NLiveViewClick},
     {&TForm1::N5, "N5", nullptr, "Компоненты", nullptr, nullptr},
     {&TForm1::N36, "N36", &TForm1::N5, "Новый компонент...", "insert-object", &TForm1::N36Click},
     {&TForm1::N37, "N37", &TForm1::N5, "Установка компонента...", "system-software-install", &TForm1::N37Click},
@@ -148,7 +156,11 @@ TForm1::TForm1()
     rows->addWidget(Panel1);
     auto *columns = new QHBoxLayout;
     columns->setSpacing(0);
-    columns->addWidget(Memo1, 1);
+    // The page editor's column, where the find bar goes under it once used.
+    m_editorColumn = new QVBoxLayout;
+    m_editorColumn->setSpacing(0);
+    m_editorColumn->addWidget(Memo1, 1);
+    columns->addLayout(m_editorColumn, 1);
     columns->addWidget(TabControl1);
     rows->addLayout(columns, 1);
 
@@ -182,7 +194,7 @@ TForm1::TForm1()
 
     // Nothing typed is lost: the page is journaled, and a character the code
     // page lacks, brought into a box that is no page, is said to be "?".
-    m_recovery = new Recovery(this, Memo1, RestorePage, [this](const QString &text) { StatusBar1->setSimpleText(text); });
+    m_recovery = new Recovery(this, Memo1, NRestorePage, [this](const QString &text) { StatusBar1->setSimpleText(text); });
     setOnCharactersReplaced([this] { setStatus("Символ, которого нет в кодировке Windows-1251, заменён на «?»"); });
 }
 
@@ -216,6 +228,11 @@ void TForm1::buildMenu()
             MainMenu1->addAction(item);
     }
     N34->setEnabled(false);
+    // Only the page editor's own tools have keys; the items above have none.
+    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    NFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    NReplace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    NGoToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 void TForm1::FormCreate()
@@ -375,7 +392,7 @@ void TForm1::N35Click()
 // The page in the desktop's browser, following the page editor. The first
 // choice starts the live view, which lives until the program ends; each
 // choice opens its address.
-void TForm1::N53Click()
+void TForm1::NLiveViewClick()
 {
     if (!m_liveView)
         m_liveView = new LiveView(Memo1);
@@ -481,9 +498,50 @@ void TForm1::BitBtn9Click()
     setStatus("Нажмите \"Запуск\" вкладка \"Старт проекта\" для запуска веб-кода.");
 }
 
-void TForm1::RestorePageClick()
+void TForm1::NRestorePageClick()
 {
     m_recovery->restore();
+}
+
+void TForm1::NFindClick()
+{
+    findBar()->open(FindBar::Mode::Find);
+}
+
+void TForm1::NFindNextClick()
+{
+    findBar()->findNext();
+}
+
+void TForm1::NReplaceClick()
+{
+    findBar()->open(FindBar::Mode::Replace);
+}
+
+void TForm1::NGoToLineClick()
+{
+    findBar()->open(FindBar::Mode::GoToLine);
+}
+
+void TForm1::NCheckPageClick()
+{
+    pageCheckForm()->checkPage();
+}
+
+FindBar *TForm1::findBar()
+{
+    if (!m_findBar) {
+        m_findBar = new FindBar(client(), Memo1, StatusBar1);
+        m_editorColumn->addWidget(m_findBar);
+    }
+    return m_findBar;
+}
+
+TPageCheckForm *TForm1::pageCheckForm()
+{
+    if (!m_pageCheckForm)
+        m_pageCheckForm = std::make_unique<TPageCheckForm>(Memo1);
+    return m_pageCheckForm.get();
 }
 
 void TForm1::Timer1Timer()

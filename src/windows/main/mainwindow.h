@@ -6,10 +6,16 @@
 
 #include <QMenuBar>
 
+#include <memory>
+
+class QVBoxLayout;
+
 namespace kv {
 
 class Recovery;
 class LiveView;
+class FindBar;
+class TPageCheckForm;
 
 class TForm1 : public TForm
 {
@@ -36,9 +42,10 @@ public:
     TMenuItem *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16, *N17, *N18,
         *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31, *N32, *N33, *N34, *N35,
         *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46, *N47, *N48, *N49, *N50, *N51, *N52;
-    // "Файл" > "Восстановить страницу": the page of an earlier run.
-    TMenuItem *RestorePage;
-    TMenuItem *N53; // "Живой просмотр"
+    // The program's own items beyond those above: "Восстановить страницу"
+    // (the page of an earlier run), the page editor's tools (find, replace,
+    // go to a line, check the page) and "Живой просмотр".
+    TMenuItem *NRestorePage, *NFindSeparator, *NFind, *NFindNext, *NReplace, *NGoToLine, *NCheckPage, *NLiveView;
 
     // Handlers.
     void N51Click();
@@ -65,7 +72,6 @@ public:
     void N33Click();
     void N34Click();
     void N35Click();
-    void N53Click();
     void N36Click();
     void N37Click();
     void N39Click();
@@ -83,7 +89,19 @@ public:
     void BitBtn8Click();
     void BitBtn9Click();
     void Timer1Timer();
-    void RestorePageClick();
+    // The program's own items.
+    void NRestorePageClick();
+    void NFindClick();
+    void NFindNextClick();
+    void NReplaceClick();
+    void NGoToLineClick();
+    void NCheckPageClick();
+    void NLiveViewClick();
+
+    // The find bar under the page editor and the check's window, each built
+    // when first used, so that they cost nothing at start-up.
+    FindBar *findBar();
+    TPageCheckForm *pageCheckForm();
 
 private:
     void buildMenu();
@@ -95,6 +113,9 @@ private:
     Recovery *m_recovery;
     // The live view, from its first start on.
     LiveView *m_liveView = nullptr;
+    QVBoxLayout *m_editorColumn;
+    FindBar *m_findBar = nullptr;
+    std::unique_ptr<TPageCheckForm> m_pageCheckForm;
 };
 
 } // namespace kv

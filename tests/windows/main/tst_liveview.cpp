@@ -131,7 +131,7 @@ struct Live
 
 Live startLiveView(TestEnv &env)
 {
-    main().N53->trigger();
+    main().NLiveView->trigger();
     const QList<RecordingDesktopServices::Call> shells = env.services.callsOf(QStringLiteral("shell"));
     Live live;
     if (shells.isEmpty())
@@ -207,7 +207,7 @@ void TestLiveView::startsOnceAndOpensItsAddress()
     QCOMPARE(live.page().status, 200);
 
     // Again: the same server, its address opened again.
-    main().N53->trigger();
+    main().NLiveView->trigger();
     QCOMPARE(env.services.textsOf(QStringLiteral("shell")), (QStringList{live.address, live.address}));
     QCOMPARE(live.page().status, 200);
     QVERIFY(env.services.textsOf(QStringLiteral("error")).isEmpty());
@@ -219,7 +219,7 @@ void TestLiveView::withoutTheModuleSaysSo()
     // reason, opens nothing, and the next choice tries again.
     TestEnv env;
     LiveView::setServerEntry(nullptr);
-    main().N53->trigger();
+    main().NLiveView->trigger();
     LiveView::setServerEntry(&kvarnisStartLiveServer);
     const QStringList errors = env.services.textsOf(QStringLiteral("error"));
     QCOMPARE(errors.size(), 1);

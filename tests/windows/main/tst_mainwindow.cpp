@@ -110,6 +110,10 @@ void TestMainWindow::startsWithDefaultPage()
 void TestMainWindow::menuTree()
 {
     TestEnv env;
+    const QHash<QString, QKeySequence> toolKeys = {{QStringLiteral("NFind"), QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                                   {QStringLiteral("NFindNext"), QKeySequence(Qt::Key_F3)},
+                                                   {QStringLiteral("NReplace"), QKeySequence(Qt::CTRL | Qt::Key_H)},
+                                                   {QStringLiteral("NGoToLine"), QKeySequence(Qt::CTRL | Qt::Key_G)}};
     QStringList menus;
     for (QAction *title : main().MainMenu1->actions()) {
         QStringList entries{title->objectName() + u' ' + title->text()};
@@ -120,7 +124,8 @@ void TestMainWindow::menuTree()
                 const bool pictured = !a->isSeparator() && a->objectName() != QStringLiteral("N8")
                                       && a->objectName() != QStringLiteral("N50");
                 QVERIFY2(a->icon().isNull() != pictured, qPrintable(a->objectName()));
-                QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+                // Only the page editor's own tools, beyond the items of old, have keys.
+                QCOMPARE(a->shortcut(), toolKeys.value(a->objectName()));
                 if (a->menu())
                     walk(a->menu(), indent + QStringLiteral("  "));
             }
@@ -131,12 +136,14 @@ void TestMainWindow::menuTree()
     const QStringList expected = {
         QStringLiteral("N1 Файл|  N8 Новый...|    N51 Проект|    N52 Пакет|  N9 Открыть...|  N10 Открыть проект...|  N11 -|"
                        "  N12 Сохранить|  N13 Сохранить как...|  N14 Сохранить проект как...|  N15 Закрыть|  N16 Закрыть всё|"
-                       "  RestorePage Восстановить страницу|  N17 -|  N18 Выход"),
+                       "  NRestorePage Восстановить страницу|  N17 -|  N18 Выход"),
         QStringLiteral("N2 Правка|  N19 Вернуть назад|  N20 Вернуть обратно|  N21 -|  N22 Вырезать|  N23 Копировать|"
-                       "  N24 Вставить|  N25 Удалить|  N26 Выделить всё"),
-        QStringLiteral("N3 Проект|  N27 Добавить в проект...|  N28 Удалить из проекта...|  N29 Просмотр кода|  N30 -|"
+                       "  N24 Вставить|  N25 Удалить|  N26 Выделить всё|  NFindSeparator -|  NFind Найти...|"
+                       "  NFindNext Найти далее|  NReplace Заменить...|  NGoToLine Перейти к строке..."),
+        QStringLiteral("N3 Проект|  N27 Добавить в проект...|  N28 Удалить из проекта...|  N29 Просмотр кода|"
+                       "  NCheckPage Проверить страницу|  N30 -|"
                        "  N31 Компилировать проект|  N32 -|  N33 Опции проекта..."),
-        QStringLiteral("N4 Запуск|  N34 Старт проекта|  N35 Параметры|  N53 Живой просмотр"),
+        QStringLiteral("N4 Запуск|  N34 Старт проекта|  N35 Параметры|  NLiveView Живой просмотр"),
         QStringLiteral("N5 Компоненты|  N36 Новый компонент...|  N37 Установка компонента...|  N38 -|  N39 Создание компонента|"
                        "  N40 -|  N41 Установка пакета...|  N42 Конфигурация пакетов..."),
         QStringLiteral("N6 Опции|  N43 Изменение пакетной коллекции"),

@@ -164,7 +164,7 @@ void TestRecovery::untouchedRunWritesNone()
 void TestRecovery::restoreBringsBackEarlierRun()
 {
     StartedEnv env;
-    QVERIFY(!main().RestorePage->isEnabled());
+    QVERIFY(!main().NRestorePage->isEnabled());
     // The earlier run's page, with a lone CR and LF that only the journal's
     // exact bytes keep.
     const QByteArray earlier = kv::test::cp("<p>Страница\rпрошлого\nзапуска\xA0</p>");
@@ -175,22 +175,22 @@ void TestRecovery::restoreBringsBackEarlierRun()
     restart();
     QCOMPARE(main().Memo1->text(), defaultPage);
     QCOMPARE(status(), QStringLiteral("Есть страница прошлого запуска: Файл > Восстановить страницу"));
-    QVERIFY(main().RestorePage->isEnabled());
+    QVERIFY(main().NRestorePage->isEnabled());
     main().StatusBar1->setSimpleText(QString());
-    main().RestorePage->trigger();
+    main().NRestorePage->trigger();
     QCOMPARE(main().Memo1->text(), earlier);
     const QDateTime written = QFileInfo(journals(env).first()).lastModified();
     QCOMPARE(status(), QStringLiteral("Восстановлена страница от %1").arg(written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
     QVERIFY(QRegularExpression(QStringLiteral("^Восстановлена страница от \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(status()).hasMatch());
-    QVERIFY(!main().RestorePage->isEnabled());
+    QVERIFY(!main().NRestorePage->isEnabled());
 
     // One step of undo.
     main().N19->trigger();
     QCOMPARE(main().Memo1->text(), defaultPage);
-    QVERIFY(main().RestorePage->isEnabled());
+    QVERIFY(main().NRestorePage->isEnabled());
     main().N20->trigger(); // "Вернуть обратно"
     QCOMPARE(main().Memo1->text(), earlier);
-    QTRY_VERIFY_WITH_TIMEOUT(!main().RestorePage->isEnabled(), 3 * Recovery::PauseMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!main().NRestorePage->isEnabled(), 3 * Recovery::PauseMs);
 
     // And it is the page the commands save.
     main().N12->trigger();
@@ -218,10 +218,10 @@ void TestRecovery::startNoticeOnlyWhenEarlierPageDiffers()
     main().Memo1->setText(earlier, TMemo::Undo::Step);
     settle();
     restart();
-    QCOMPARE(main().RestorePage->isEnabled(), offered);
+    QCOMPARE(main().NRestorePage->isEnabled(), offered);
     QCOMPARE(status(), offered ? QStringLiteral("Есть страница прошлого запуска: Файл > Восстановить страницу") : QString());
     // Choosing it while disabled does nothing.
-    main().RestorePage->click();
+    main().NRestorePage->click();
     QCOMPARE(main().Memo1->text(), offered ? earlier : defaultPage);
 }
 
@@ -240,7 +240,7 @@ void TestRecovery::laterRunKeepsEarlierRunsJournal()
 
     // The next run brings back the latest.
     restart();
-    main().RestorePage->trigger();
+    main().NRestorePage->trigger();
     QCOMPARE(main().Memo1->text(), QByteArray("second run"));
 }
 
