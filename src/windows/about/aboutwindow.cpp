@@ -1,7 +1,7 @@
 #include "windows/about/aboutwindow.h"
 
-#include "app/registry.h"
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
+#include "windows/registry.h"
 
 namespace kv {
 
