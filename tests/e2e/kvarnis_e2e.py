@@ -15,7 +15,7 @@ import driver
 import environment
 from checks import SKIP, Failure, Skip, check, wait_until  # noqa: F401 (the scenarios' imports)
 from driver import APP_TITLE, Driver  # noqa: F401
-from environment import Environment
+from environment import SCREEN, Environment
 
 
 def require_tools():
@@ -83,7 +83,7 @@ class Session(Driver):
     def start(self):
         require_tools()
         self.environment.start()
-        self.connect(self.environment.display, environment.SCREEN)
+        self.connect(self.environment.display, SCREEN)
         self._launch()
 
     def stop(self):
