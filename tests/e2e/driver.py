@@ -48,10 +48,11 @@ class Xlib:
         if not self.dpy:
             raise Failure("cannot open display " + display)
 
-    def add_cyrillic_keys(self):
-        """Puts the Cyrillic letters on spare keys of the keyboard before the
-        program starts, so that typing them needs no remapping on the fly
-        (which the program could see too late)."""
+    def add_keys(self):
+        """Puts the Cyrillic letters and "é" (the letters the scenarios type
+        that the keyboard lacks) on spare keys before the program starts, so
+        that typing them needs no remapping on the fly: the program may read
+        such a key after xdotool has taken it away again, and lose it."""
         lib = self.lib
         lib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
         lib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
@@ -63,12 +64,19 @@ class Xlib:
         per = ctypes.c_int()
         count = high.value - low.value + 1
         table = lib.XGetKeyboardMapping(self.dpy, low.value, count, ctypes.byref(per))
-        free = [low.value + i for i in range(count)
-                if all(table[i * per.value + j] == 0 for j in range(per.value))]
+        syms = [[table[i * per.value + j] for j in range(per.value)] for i in range(count)]
+        # Xvfb leaves only 19 keys empty, and xdotool needs empty ones for
+        # anything else it types; the keys of multimedia keyboards (XF86
+        # keysyms), which nothing here presses, are enough for all the letters.
+        multimedia = [low.value + i for i in range(count)
+                      if any(syms[i]) and all(s == 0 or 0x1008FF00 <= s <= 0x1008FFFF for s in syms[i])]
         pairs = [(0x6c0 + i, 0x6e0 + i) for i in range(32)] + [(0x6a3, 0x6b3)]  # а..я, ё with their capitals
-        for code, (lower, upper) in zip(free, pairs):
-            syms = (ctypes.c_ulong * 2)(lower, upper)
-            lib.XChangeKeyboardMapping(self.dpy, code, 2, syms, 1)
+        pairs.append((0xe9, 0xc9))  # é, É
+        if len(multimedia) < len(pairs):
+            raise Failure("the X server's keyboard has %d spare keys for %d letters" % (len(multimedia), len(pairs)))
+        for code, (lower, upper) in zip(multimedia, pairs):
+            letter = (ctypes.c_ulong * 2)(lower, upper)
+            lib.XChangeKeyboardMapping(self.dpy, code, 2, letter, 1)
         lib.XSync(self.dpy, 0)
 
     def selection_owner(self, name="CLIPBOARD"):
@@ -120,12 +128,13 @@ class Driver:
 
     def connect(self, display, screen):
         """Takes the X display (of `screen`, width and height) before the
-        program starts there, and puts the Cyrillic letters on its keyboard
-        now, so the program sees them from its start."""
+        program starts there, and puts the letters xdotool would have to map
+        on the fly on its keyboard now, so the program sees them from its
+        start."""
         self.display = display
         self.screen = screen
         self.x = Xlib(display)
-        self.x.add_cyrillic_keys()
+        self.x.add_keys()
 
     def attach(self, pid, check_running):
         """Waits until the program of process `pid` is on the accessibility
