@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +79,11 @@ QString makeFolder(const QString &folder)
 }
 
 } // namespace
+
+PageDigest PageDigest::of(const QByteArray &bytes)
+{
+    return {bytes.size(), qHash(bytes)};
+}
 
 PageJournal::PageJournal(const QString &workingFolder, const QString &stateFolder)
     : m_folder(folderFor(workingFolder, stateFolder))
@@ -177,6 +184,81 @@ QByteArray PageJournal::read(const Earlier &journal, qsizetype limit)
     if (bytes.size() > limit)
         throw textExceedsCapacity();
     return bytes;
+}
+
+JournalWriter::JournalWriter(Write write, PageDigest holds)
+    : m_write(std::move(write))
+    , m_holds(holds)
+    , m_thread([this] { run(); })
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void JournalWriter::writeSoon(const QByteArray &page, PageDigest digest)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        // What the journal holds once the write under way is done.
+        const PageDigest next = m_writing ? *m_writing : m_holds;
+        if (digest == next)
+            m_waiting.reset();
+        else
+            m_waiting = Page{page, digest};
+    }
+    m_changed.notify_all();
+}
+
+void JournalWriter::writeNow(const QByteArray &page, PageDigest digest)
+{
+    std::unique_lock lock(m_mutex);
+    m_waiting.reset();
+    m_changed.wait(lock, [this] { return !m_writing; });
+    if (digest != m_holds)
+        writeOne(lock, Page{page, digest});
+}
+
+void JournalWriter::waitForWrites()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_waiting && !m_writing; });
+}
+
+void JournalWriter::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return (m_waiting && !m_writing) || m_ending; });
+        // What was handed over is written before the end.
+        if (m_waiting && !m_writing) {
+            const Page page = *std::exchange(m_waiting, std::nullopt);
+            writeOne(lock, page);
+        } else if (m_ending) {
+            return;
+        }
+    }
+}
+
+void JournalWriter::writeOne(std::unique_lock<std::mutex> &lock, const Page &page)
+{
+    m_writing = page.digest;
+    lock.unlock();
+    const QString reason = m_write(page.bytes);
+    // Said before anyone waiting for the write goes on.
+    Q_EMIT written(reason);
+    lock.lock();
+    m_writing.reset();
+    if (reason.isEmpty())
+        m_holds = page.digest;
+    m_changed.notify_all();
 }
 
 } // namespace kv

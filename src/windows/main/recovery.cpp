@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHash>
 
 namespace kv {
 
@@ -18,10 +17,14 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
     , m_restoreItem(restoreItem)
     , m_status(std::move(status))
     , m_journal(QDir::currentPath())
-    , m_written(digestOf(page->text()))
+    // The page as it starts needs no journal.
+    , m_writer([this](const QByteArray &bytes) { return m_journal.write(bytes) ? QString() : m_journal.errorString(); },
+               PageDigest::of(page->text()))
 {
     m_pause.setSingleShot(true);
-    connect(&m_pause, &QTimer::timeout, this, &Recovery::writeNow);
+    connect(&m_pause, &QTimer::timeout, this, &Recovery::writeSoon);
+    // Told by the journal's thread through the event loop.
+    connect(&m_writer, &JournalWriter::written, this, &Recovery::written);
     // Typing waits for a pause; a command that replaces the whole page is
     // written as soon as it is over.
     connect(m_page, &QPlainTextEdit::textChanged, this, [this] {
@@ -35,7 +38,7 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
 
     // One look at the journals' folder.
     m_earlier = m_journal.latestEarlier();
-    const bool earlierPage = differsFromEarlier(m_written);
+    const bool earlierPage = differsFromEarlier(PageDigest::of(m_page->text()));
     m_restoreItem->setEnabled(earlierPage);
     if (earlierPage)
         m_status(QStringLiteral("Есть страница прошлого запуска: Файл > Восстановить страницу"));
@@ -47,14 +50,7 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
     });
 }
 
-Recovery::Digest Recovery::digestOf(const QByteArray &bytes)
-{
-    // Compared with its size, a 64-bit hash tells a changed page from the
-    // same one without keeping a copy of it.
-    return {bytes.size(), qHash(bytes)};
-}
-
-bool Recovery::differsFromEarlier(const Digest &page)
+bool Recovery::differsFromEarlier(const PageDigest &page)
 {
     if (!m_earlier)
         return false;
@@ -62,7 +58,7 @@ bool Recovery::differsFromEarlier(const Digest &page)
         return true;
     if (!m_earlierDigest) {
         try {
-            m_earlierDigest = digestOf(PageJournal::read(*m_earlier, TMemo::capacity()));
+            m_earlierDigest = PageDigest::of(PageJournal::read(*m_earlier, TMemo::capacity()));
         } catch (const Error &) {
             m_earlier.reset(); // nothing that could be brought back
             return false;
@@ -71,23 +67,35 @@ bool Recovery::differsFromEarlier(const Digest &page)
     return *m_earlierDigest != page;
 }
 
+void Recovery::writeSoon()
+{
+    m_pause.stop();
+    // The bytes are the view's, read here; only the disk waits elsewhere.
+    const QByteArray page = m_page->text();
+    const PageDigest now = PageDigest::of(page);
+    m_writer.writeSoon(page, now);
+    m_restoreItem->setEnabled(differsFromEarlier(now));
+}
+
 void Recovery::writeNow()
 {
     m_pause.stop();
     const QByteArray page = m_page->text();
-    const Digest now = digestOf(page);
-    if (now != m_written) {
-        // A journal that cannot be written never stops the editing; it is
-        // said once, and again only after it could be written meanwhile.
-        if (m_journal.write(page)) {
-            m_written = now;
-            m_failing = false;
-        } else if (!m_failing) {
-            m_failing = true;
-            m_status(QStringLiteral("Страница не сохраняется для восстановления: %1").arg(m_journal.errorString()));
-        }
-    }
+    const PageDigest now = PageDigest::of(page);
+    m_writer.writeNow(page, now);
     m_restoreItem->setEnabled(differsFromEarlier(now));
+}
+
+void Recovery::written(const QString &reason)
+{
+    // A journal that cannot be written never stops the editing; it is said
+    // once, and again only after it could be written meanwhile.
+    if (reason.isEmpty()) {
+        m_failing = false;
+    } else if (!m_failing) {
+        m_failing = true;
+        m_status(QStringLiteral("Страница не сохраняется для восстановления: %1").arg(reason));
+    }
 }
 
 void Recovery::restore()
@@ -101,7 +109,7 @@ void Recovery::restore()
     }
     const PageJournal::Earlier earlier = *m_earlier;
     const QByteArray page = PageJournal::read(earlier, TMemo::capacity());
-    m_earlierDigest = digestOf(page);
+    m_earlierDigest = PageDigest::of(page);
     m_page->setText(page, TMemo::Undo::Step);
     m_status(QStringLiteral("Восстановлена страница от %1").arg(earlier.written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
     m_restoreItem->setEnabled(false);
