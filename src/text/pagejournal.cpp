@@ -203,27 +203,21 @@ JournalWriter::~JournalWriter()
     m_thread.join();
 }
 
-void JournalWriter::writeSoon(const QByteArray &page, PageDigest digest)
+void JournalWriter::writeSoon(const QByteArray &page)
 {
     {
         const std::lock_guard lock(m_mutex);
-        // What the journal holds once the write under way is done.
-        const PageDigest next = m_writing ? *m_writing : m_holds;
-        if (digest == next)
-            m_waiting.reset();
-        else
-            m_waiting = Page{page, digest};
+        m_waiting = page; // in place of an older one still waiting
     }
     m_changed.notify_all();
 }
 
-void JournalWriter::writeNow(const QByteArray &page, PageDigest digest)
+void JournalWriter::writeNow(const QByteArray &page)
 {
     std::unique_lock lock(m_mutex);
     m_waiting.reset();
     m_changed.wait(lock, [this] { return !m_writing; });
-    if (digest != m_holds)
-        writeOne(lock, Page{page, digest});
+    write(lock, page);
 }
 
 void JournalWriter::waitForWrites()
@@ -238,26 +232,31 @@ void JournalWriter::run()
     for (;;) {
         m_changed.wait(lock, [this] { return (m_waiting && !m_writing) || m_ending; });
         // What was handed over is written before the end.
-        if (m_waiting && !m_writing) {
-            const Page page = *std::exchange(m_waiting, std::nullopt);
-            writeOne(lock, page);
-        } else if (m_ending) {
+        if (m_waiting && !m_writing)
+            write(lock, *std::exchange(m_waiting, std::nullopt));
+        else if (m_ending)
             return;
-        }
     }
 }
 
-void JournalWriter::writeOne(std::unique_lock<std::mutex> &lock, const Page &page)
+void JournalWriter::write(std::unique_lock<std::mutex> &lock, const QByteArray &page)
 {
-    m_writing = page.digest;
+    // Only the one writing changes what the journal holds.
+    m_writing = true;
+    const PageDigest holds = m_holds;
     lock.unlock();
-    const QString reason = m_write(page.bytes);
-    // Said before anyone waiting for the write goes on.
-    Q_EMIT written(reason);
+    const PageDigest digest = PageDigest::of(page);
+    const bool changed = digest != holds;
+    QString reason;
+    if (changed) {
+        reason = m_write(page);
+        // Said before anyone waiting for the write goes on.
+        Q_EMIT written(reason);
+    }
     lock.lock();
-    m_writing.reset();
-    if (reason.isEmpty())
-        m_holds = page.digest;
+    m_writing = false;
+    if (changed && reason.isEmpty())
+        m_holds = digest;
     m_changed.notify_all();
 }
 

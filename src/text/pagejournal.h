@@ -90,7 +90,7 @@ private:
 // Writes a journal on a thread of its own: one page at a time, in the order
 // they were handed over, and a page handed over while an older one still
 // waits takes its place, so a slow disk never builds a queue. A page the
-// journal holds, or is about to, is not written again.
+// journal holds already is not written again.
 class JournalWriter : public QObject
 {
     Q_OBJECT
@@ -105,12 +105,12 @@ public:
     JournalWriter(const JournalWriter &) = delete;
     JournalWriter &operator=(const JournalWriter &) = delete;
 
-    // Hands `page` (of digest `digest`) to the thread; returns at once.
-    void writeSoon(const QByteArray &page, PageDigest digest);
-    // Writes `page` on this thread before it returns, unless the journal
-    // then holds it: a page still waiting is dropped for it, a write under
-    // way is waited for. For the end of the program.
-    void writeNow(const QByteArray &page, PageDigest digest);
+    // Hands `page` to the thread; returns at once.
+    void writeSoon(const QByteArray &page);
+    // Writes `page` on this thread before it returns: a page still waiting
+    // is dropped for it, a write under way is waited for. For the end of
+    // the program.
+    void writeNow(const QByteArray &page);
     // Waits until every page handed over has been written (or failed).
     void waitForWrites();
 
@@ -120,23 +120,20 @@ Q_SIGNALS:
     void written(const QString &reason);
 
 private:
-    struct Page
-    {
-        QByteArray bytes;
-        PageDigest digest;
-    };
     void run();
-    // Writes `page` with the lock released, says how it went, and notes
-    // what the journal then holds.
-    void writeOne(std::unique_lock<std::mutex> &lock, const Page &page);
+    // With the lock held and no write under way: writes `page` with the
+    // lock released unless the journal holds it, says how it went, and
+    // notes what the journal then holds.
+    void write(std::unique_lock<std::mutex> &lock, const QByteArray &page);
 
     Write m_write;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    // What the journal holds, the page being written, the page waiting.
+    // What the journal holds, whether a page is being written, the page
+    // waiting.
     PageDigest m_holds;
-    std::optional<PageDigest> m_writing;
-    std::optional<Page> m_waiting;
+    bool m_writing = false;
+    std::optional<QByteArray> m_waiting;
     bool m_ending = false;
     std::thread m_thread;
 };

@@ -303,7 +303,7 @@ void TestPageJournal::writerKeepsToTheLatestPage()
     JournalWriter writer(disk.write(), PageDigest::of("start"));
     Reports reports(writer);
     for (const QByteArray &page : handed) {
-        writer.writeSoon(page, PageDigest::of(page));
+        writer.writeSoon(page);
         if (!written.isEmpty())
             disk.waitEntered(1); // the first write is under way
     }
@@ -342,11 +342,11 @@ void TestPageJournal::writeNowLeavesTheLatestPage()
     SlowJournal disk(journal);
     JournalWriter writer(disk.write(), PageDigest::of("start"));
     for (const QByteArray &page : handed) {
-        writer.writeSoon(page, PageDigest::of(page));
+        writer.writeSoon(page);
         disk.waitEntered(1);
     }
     std::thread opener = disk.openSoon();
-    writer.writeNow(last, PageDigest::of(last));
+    writer.writeNow(last);
     // When it returns, the journal holds the page, whole, and nothing is
     // half written.
     QCOMPARE(contentOf(journal.path()), last);
@@ -369,9 +369,9 @@ void TestPageJournal::writerEndsWithWhatWaits()
     std::thread opener;
     {
         JournalWriter writer(disk.write(), PageDigest::of("start"));
-        writer.writeSoon("A", PageDigest::of("A"));
+        writer.writeSoon("A");
         disk.waitEntered(1);
-        writer.writeSoon("B", PageDigest::of("B"));
+        writer.writeSoon("B");
         opener = disk.openSoon();
     }
     QCOMPARE(disk.written(), QByteArrayList({"A", "B"}));
@@ -389,7 +389,7 @@ void TestPageJournal::writerReportsFailure()
     JournalWriter writer([&](const QByteArray &page) { return journal.write(page) ? QString() : journal.errorString(); },
                          PageDigest::of("start"));
     Reports reports(writer);
-    writer.writeSoon("A", PageDigest::of("A"));
+    writer.writeSoon("A");
     writer.waitForWrites();
     QCoreApplication::processEvents();
     QCOMPARE(reports.reasons, QStringList{systemReason(ENOTDIR)});
@@ -397,7 +397,7 @@ void TestPageJournal::writerReportsFailure()
 
     // The journal does not hold the page: it is tried again when next handed over.
     QVERIFY(blocker.remove());
-    writer.writeSoon("A", PageDigest::of("A"));
+    writer.writeSoon("A");
     writer.waitForWrites();
     QCoreApplication::processEvents();
     QCOMPARE(reports.reasons, QStringList({systemReason(ENOTDIR), QString()}));

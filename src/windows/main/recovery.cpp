@@ -38,7 +38,7 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
 
     // One look at the journals' folder.
     m_earlier = m_journal.latestEarlier();
-    const bool earlierPage = differsFromEarlier(PageDigest::of(m_page->text()));
+    const bool earlierPage = differsFromEarlier(m_page->text());
     m_restoreItem->setEnabled(earlierPage);
     if (earlierPage)
         m_status(QStringLiteral("Есть страница прошлого запуска: Файл > Восстановить страницу"));
@@ -50,11 +50,12 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
     });
 }
 
-bool Recovery::differsFromEarlier(const PageDigest &page)
+bool Recovery::differsFromEarlier(const QByteArray &page)
 {
     if (!m_earlier)
         return false;
-    if (m_earlier->size != page.size)
+    // The size tells at once; the bytes are hashed only when it does not.
+    if (m_earlier->size != page.size())
         return true;
     if (!m_earlierDigest) {
         try {
@@ -64,26 +65,24 @@ bool Recovery::differsFromEarlier(const PageDigest &page)
             return false;
         }
     }
-    return *m_earlierDigest != page;
+    return *m_earlierDigest != PageDigest::of(page);
 }
 
 void Recovery::writeSoon()
 {
     m_pause.stop();
-    // The bytes are the view's, read here; only the disk waits elsewhere.
+    // Read from the view here; compared and written on the journal's thread.
     const QByteArray page = m_page->text();
-    const PageDigest now = PageDigest::of(page);
-    m_writer.writeSoon(page, now);
-    m_restoreItem->setEnabled(differsFromEarlier(now));
+    m_writer.writeSoon(page);
+    m_restoreItem->setEnabled(differsFromEarlier(page));
 }
 
 void Recovery::writeNow()
 {
     m_pause.stop();
     const QByteArray page = m_page->text();
-    const PageDigest now = PageDigest::of(page);
-    m_writer.writeNow(page, now);
-    m_restoreItem->setEnabled(differsFromEarlier(now));
+    m_writer.writeNow(page);
+    m_restoreItem->setEnabled(differsFromEarlier(page));
 }
 
 void Recovery::written(const QString &reason)

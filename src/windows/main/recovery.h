@@ -33,8 +33,8 @@ public:
     // The pause after the last keystroke before the journal is written.
     static constexpr int PauseMs = 1000;
 
-    // Hands the page to the journal's thread if it differs from what the
-    // journal holds or is about to: the window goes on at once.
+    // Hands the page to the journal's thread, which writes it if it differs
+    // from what the journal holds: the window goes on at once.
     void writeSoon();
     // Writes the journal before it returns if the page differs from what it
     // holds, after a write under way: the end of the program.
@@ -46,7 +46,7 @@ public:
     void restore();
 
 private:
-    bool differsFromEarlier(const PageDigest &page);
+    bool differsFromEarlier(const QByteArray &page);
     void written(const QString &reason);
 
     TMemo *m_page;
