@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -54,28 +55,27 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A journal on a slow disk: each write waits at a door until the test opens
-// it, and the pages written are noted in order.
-class SlowJournal
+// A journal's writer on a slow disk, in fresh folders: each write waits at
+// a door until the test opens it, and the pages written are noted in order.
+// The journal holds "start" at first.
+class SlowDisk
 {
 public:
-    explicit SlowJournal(PageJournal &journal)
-        : m_journal(journal)
+    SlowDisk() { writer.emplace([this](const QByteArray &page) { return write(page); }, PageDigest::of("start")); }
+    // Never leaves the writer's thread at a closed door, even after a failed check.
+    ~SlowDisk()
     {
+        open();
+        if (m_opener.joinable())
+            m_opener.join();
+        writer.reset();
     }
 
-    JournalWriter::Write write()
-    {
-        return [this](const QByteArray &page) {
-            std::unique_lock lock(m_mutex);
-            ++m_entered;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_open; });
-            const bool written = m_journal.write(page);
-            m_written.append(page);
-            return written ? QString() : m_journal.errorString();
-        };
-    }
+    TestEnv env{false};
+    PageJournal journal{env.folder(), env.stateHome() + QStringLiteral("/kvarnis")};
+    // Gone first (see the destructor): it writes with all the rest.
+    std::optional<JournalWriter> writer;
+
     // Until `count` writes have begun.
     void waitEntered(int count)
     {
@@ -89,9 +89,9 @@ public:
         m_changed.notify_all();
     }
     // Opens the door a moment later, from another thread, while this one waits.
-    std::thread openSoon()
+    void openSoon()
     {
-        return std::thread([this] {
+        m_opener = std::thread([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             open();
         });
@@ -103,12 +103,23 @@ public:
     }
 
 private:
-    PageJournal &m_journal;
+    QString write(const QByteArray &page)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        const bool written = journal.write(page);
+        m_written.append(page);
+        return written ? QString() : journal.errorString();
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_entered = 0;
     bool m_open = false;
     QByteArrayList m_written;
+    std::thread m_opener;
 };
 
 // What the writer said of each write, as the thread that made it hears it.
@@ -297,23 +308,20 @@ void TestPageJournal::writerKeepsToTheLatestPage()
 {
     QFETCH(QByteArrayList, handed);
     QFETCH(QByteArrayList, written);
-    TestEnv env(false);
-    PageJournal journal(env.folder(), env.stateHome() + QStringLiteral("/kvarnis"));
-    SlowJournal disk(journal);
-    JournalWriter writer(disk.write(), PageDigest::of("start"));
-    Reports reports(writer);
+    SlowDisk disk;
+    Reports reports(*disk.writer);
     for (const QByteArray &page : handed) {
-        writer.writeSoon(page);
+        disk.writer->writeSoon(page);
         if (!written.isEmpty())
             disk.waitEntered(1); // the first write is under way
     }
     disk.open();
-    writer.waitForWrites();
+    disk.writer->waitForWrites();
     QCOMPARE(disk.written(), written);
     if (written.isEmpty())
-        QVERIFY(!QFileInfo::exists(journal.path()));
+        QVERIFY(!QFileInfo::exists(disk.journal.path()));
     else
-        QCOMPARE(contentOf(journal.path()), written.last());
+        QCOMPARE(contentOf(disk.journal.path()), written.last());
     // Each write is told, on the thread that owns the writer.
     QCoreApplication::processEvents();
     QCOMPARE(reports.reasons, QStringList(written.size(), QString()));
@@ -337,71 +345,59 @@ void TestPageJournal::writeNowLeavesTheLatestPage()
 {
     QFETCH(QByteArrayList, handed);
     QFETCH(QByteArray, last);
-    TestEnv env(false);
-    PageJournal journal(env.folder(), env.stateHome() + QStringLiteral("/kvarnis"));
-    SlowJournal disk(journal);
-    JournalWriter writer(disk.write(), PageDigest::of("start"));
+    SlowDisk disk;
     for (const QByteArray &page : handed) {
-        writer.writeSoon(page);
+        disk.writer->writeSoon(page);
         disk.waitEntered(1);
     }
-    std::thread opener = disk.openSoon();
-    writer.writeNow(last);
+    disk.openSoon();
+    disk.writer->writeNow(last);
     // When it returns, the journal holds the page, whole, and nothing is
     // half written.
-    QCOMPARE(contentOf(journal.path()), last);
-    QCOMPARE(namesIn(journal.folder()), QStringList{QFileInfo(journal.path()).fileName()});
-    opener.join();
+    QCOMPARE(contentOf(disk.journal.path()), last);
+    QCOMPARE(namesIn(disk.journal.folder()), QStringList{QFileInfo(disk.journal.path()).fileName()});
     const QByteArrayList written = disk.written();
     QCOMPARE(written.first(), handed.value(0, last));
     QCOMPARE(written.last(), last);
     // Nothing older is written after it.
-    writer.waitForWrites();
+    disk.writer->waitForWrites();
     QCOMPARE(disk.written(), written);
-    QCOMPARE(contentOf(journal.path()), last);
+    QCOMPARE(contentOf(disk.journal.path()), last);
 }
 
 void TestPageJournal::writerEndsWithWhatWaits()
 {
-    TestEnv env(false);
-    PageJournal journal(env.folder(), env.stateHome() + QStringLiteral("/kvarnis"));
-    SlowJournal disk(journal);
-    std::thread opener;
-    {
-        JournalWriter writer(disk.write(), PageDigest::of("start"));
-        writer.writeSoon("A");
-        disk.waitEntered(1);
-        writer.writeSoon("B");
-        opener = disk.openSoon();
-    }
+    SlowDisk disk;
+    disk.writer->writeSoon("A");
+    disk.waitEntered(1);
+    disk.writer->writeSoon("B");
+    disk.openSoon();
+    disk.writer.reset();
     QCOMPARE(disk.written(), QByteArrayList({"A", "B"}));
-    QCOMPARE(contentOf(journal.path()), QByteArray("B"));
-    opener.join();
+    QCOMPARE(contentOf(disk.journal.path()), QByteArray("B"));
 }
 
 void TestPageJournal::writerReportsFailure()
 {
+    SlowDisk disk;
+    disk.open();
+    Reports reports(*disk.writer);
     // The state folder's place is taken by a file.
-    TestEnv env(false);
-    QFile blocker(env.stateHome());
+    QFile blocker(disk.env.stateHome());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
-    PageJournal journal(env.folder(), env.stateHome() + QStringLiteral("/kvarnis"));
-    JournalWriter writer([&](const QByteArray &page) { return journal.write(page) ? QString() : journal.errorString(); },
-                         PageDigest::of("start"));
-    Reports reports(writer);
-    writer.writeSoon("A");
-    writer.waitForWrites();
+    disk.writer->writeSoon("A");
+    disk.writer->waitForWrites();
     QCoreApplication::processEvents();
     QCOMPARE(reports.reasons, QStringList{systemReason(ENOTDIR)});
     QVERIFY(reports.onOwnThread);
 
     // The journal does not hold the page: it is tried again when next handed over.
     QVERIFY(blocker.remove());
-    writer.writeSoon("A");
-    writer.waitForWrites();
+    disk.writer->writeSoon("A");
+    disk.writer->waitForWrites();
     QCoreApplication::processEvents();
     QCOMPARE(reports.reasons, QStringList({systemReason(ENOTDIR), QString()}));
-    QCOMPARE(contentOf(journal.path()), QByteArray("A"));
+    QCOMPARE(contentOf(disk.journal.path()), QByteArray("A"));
 }
 
 QTEST_MAIN(TestPageJournal)
