@@ -47,7 +47,14 @@ def wait_until(predicate, timeout=10.0, step=0.05, what="a condition", seen=None
     and, when given, what seen() shows at that moment."""
     end = time.monotonic() + timeout
     while True:
-        value = predicate()
+        try:
+            value = predicate()
+        except Exception as error:
+            # A program busy with long work (loading a large page) may leave
+            # an accessibility call without a reply: ask again until the end.
+            if type(error).__module__ != "gi.repository.GLib" or time.monotonic() > end:
+                raise
+            value = None
         if value:
             return value
         if time.monotonic() > end:
@@ -84,7 +91,7 @@ class Xlib:
             raise Failure("cannot open display " + display)
 
     def add_cyrillic_keys(self):
-        """Puts the Cyrillic letters on spare keys of the keyboard before the
+        """Puts the Cyrillic letters (and "é") on spare keys of the keyboard before the
         program starts, so that typing them needs no remapping on the fly
         (which the program could see too late)."""
         lib = self.lib
@@ -101,6 +108,7 @@ class Xlib:
         free = [low.value + i for i in range(count)
                 if all(table[i * per.value + j] == 0 for j in range(per.value))]
         pairs = [(0x6c0 + i, 0x6e0 + i) for i in range(32)] + [(0x6a3, 0x6b3)]  # а..я, ё with their capitals
+        pairs.append((0xe9, 0xc9))  # é, which the scenarios type as a letter the code page lacks
         for code, (lower, upper) in zip(free, pairs):
             syms = (ctypes.c_ulong * 2)(lower, upper)
             lib.XChangeKeyboardMapping(self.dpy, code, 2, syms, 1)
