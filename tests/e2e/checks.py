@@ -23,7 +23,14 @@ def wait_until(predicate, timeout=10.0, step=0.05, what="a condition", seen=None
     and, when given, what seen() shows at that moment."""
     end = time.monotonic() + timeout
     while True:
-        value = predicate()
+        try:
+            value = predicate()
+        except Exception as error:
+            # A program busy with long work (loading a large page) may leave
+            # an accessibility call without a reply: ask again until the end.
+            if type(error).__module__ != "gi.repository.GLib" or time.monotonic() > end:
+                raise
+            value = None
         if value:
             return value
         if time.monotonic() > end:
