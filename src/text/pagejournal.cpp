@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv {
 namespace {

@@ -61,7 +61,10 @@ QByteArray contentOf(const QString &path)
 class SlowDisk
 {
 public:
-    SlowDisk() { writer.emplace([this](const QByteArray &page) { return write(page); }, PageDigest::of("start")); }
+    SlowDisk()
+    {
+        writer.emplace([this](const QByteArray &page) { return write(page); }, PageDigest::of("start"));
+    }
     // Never leaves the writer's thread at a closed door, even after a failed check.
     ~SlowDisk()
     {

@@ -52,7 +52,8 @@ QByteArray largePage()
 // The journal folder of the test's working folder, hidden files included.
 QStringList journalFolder(const TestEnv &env)
 {
-    return QDir(PageJournal::folderFor(env.folder(), env.stateHome() + QStringLiteral("/kvarnis"))).entryList(QDir::Files | QDir::Hidden);
+    return QDir(PageJournal::folderFor(env.folder(), env.stateHome() + QStringLiteral("/kvarnis")))
+        .entryList(QDir::Files | QDir::Hidden);
 }
 
 QByteArray contentOf(const QString &path)
@@ -83,7 +84,10 @@ void restart()
     main().Timer1->stop();
 }
 
-Recovery &recovery() { return *main().findChild<Recovery *>(); }
+Recovery &recovery()
+{
+    return *main().findChild<Recovery *>();
+}
 
 // Everything the journal does after a whole-page command has happened: the
 // page handed to the journal's thread, written, and the window told.
