@@ -8,14 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
-#include <tuple>
-#include <vector>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -77,6 +79,11 @@ QString makeFolder(const QString &folder)
 }
 
 } // namespace
+
+PageDigest PageDigest::of(const QByteArray &bytes)
+{
+    return {bytes.size(), qHash(bytes)};
+}
 
 PageJournal::PageJournal(const QString &workingFolder, const QString &stateFolder)
     : m_folder(folderFor(workingFolder, stateFolder))
@@ -177,6 +184,80 @@ QByteArray PageJournal::read(const Earlier &journal, qsizetype limit)
     if (bytes.size() > limit)
         throw textExceedsCapacity();
     return bytes;
+}
+
+JournalWriter::JournalWriter(Write write, PageDigest holds)
+    : m_write(std::move(write))
+    , m_holds(holds)
+    , m_thread([this] { run(); })
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void JournalWriter::writeSoon(const QByteArray &page)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting = page; // in place of an older one still waiting
+    }
+    m_changed.notify_all();
+}
+
+void JournalWriter::writeNow(const QByteArray &page)
+{
+    std::unique_lock lock(m_mutex);
+    m_waiting.reset();
+    m_changed.wait(lock, [this] { return !m_writing; });
+    write(lock, page);
+}
+
+void JournalWriter::waitForWrites()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_waiting && !m_writing; });
+}
+
+void JournalWriter::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return (m_waiting && !m_writing) || m_ending; });
+        // What was handed over is written before the end.
+        if (m_waiting && !m_writing)
+            write(lock, *std::exchange(m_waiting, std::nullopt));
+        else if (m_ending)
+            return;
+    }
+}
+
+void JournalWriter::write(std::unique_lock<std::mutex> &lock, const QByteArray &page)
+{
+    // Only the one writing changes what the journal holds.
+    m_writing = true;
+    const PageDigest holds = m_holds;
+    lock.unlock();
+    const PageDigest digest = PageDigest::of(page);
+    const bool changed = digest != holds;
+    QString reason;
+    if (changed) {
+        reason = m_write(page);
+        // Said before anyone waiting for the write goes on.
+        Q_EMIT written(reason);
+    }
+    lock.lock();
+    m_writing = false;
+    if (changed && reason.isEmpty())
+        m_holds = digest;
+    m_changed.notify_all();
 }
 
 } // namespace kv

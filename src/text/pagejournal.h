@@ -11,13 +11,32 @@
 // ("run-20261213T140512345-4711-0.html"), so a run never overwrites the
 // journal of another, earlier or still running. The journals of the last
 // ten runs are kept.
+//
+// JournalWriter writes them off the user-interface thread, so that the
+// window never waits for the disk.
 #include <QByteArray>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace kv {
+
+// What tells a changed page from the same one without keeping a copy of it:
+// its size and a 64-bit hash of its bytes.
+struct PageDigest
+{
+    qsizetype size = 0;
+    size_t hash = 0;
+
+    static PageDigest of(const QByteArray &bytes);
+    bool operator==(const PageDigest &) const = default;
+};
 
 class PageJournal
 {
@@ -66,6 +85,57 @@ private:
     QString m_name;
     QString m_error;
     bool m_tidied = false;
+};
+
+// Writes a journal on a thread of its own: one page at a time, in the order
+// they were handed over, and a page handed over while an older one still
+// waits takes its place, so a slow disk never builds a queue. A page the
+// journal holds already is not written again.
+class JournalWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Writes one page whole; returns the reason it could not, or nothing.
+    using Write = std::function<QString(const QByteArray &page)>;
+    // `holds`: what the journal holds at first.
+    JournalWriter(Write write, PageDigest holds);
+    // Writes what was handed over before it returns.
+    ~JournalWriter() override;
+    JournalWriter(const JournalWriter &) = delete;
+    JournalWriter &operator=(const JournalWriter &) = delete;
+
+    // Hands `page` to the thread; returns at once.
+    void writeSoon(const QByteArray &page);
+    // Writes `page` on this thread before it returns: a page still waiting
+    // is dropped for it, a write under way is waited for. For the end of
+    // the program.
+    void writeNow(const QByteArray &page);
+    // Waits until every page handed over has been written (or failed).
+    void waitForWrites();
+
+Q_SIGNALS:
+    // After each write, queued to the writer's own thread when written on
+    // the other: `reason` is empty when the page was written.
+    void written(const QString &reason);
+
+private:
+    void run();
+    // With the lock held and no write under way: writes `page` with the
+    // lock released unless the journal holds it, says how it went, and
+    // notes what the journal then holds.
+    void write(std::unique_lock<std::mutex> &lock, const QByteArray &page);
+
+    Write m_write;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // What the journal holds, whether a page is being written, the page
+    // waiting.
+    PageDigest m_holds;
+    bool m_writing = false;
+    std::optional<QByteArray> m_waiting;
+    bool m_ending = false;
+    std::thread m_thread;
 };
 
 } // namespace kv

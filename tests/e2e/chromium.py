@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import time
 
-from kvarnis_e2e import Failure, Skip
+from checks import Failure, Skip
 
 FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",

@@ -1,5 +1,6 @@
 // The page's recovery journals on disk: where they live, that each run keeps
-// its own, which one a later run finds, and what tidying keeps.
+// its own, which one a later run finds, and what tidying keeps; and their
+// writer's thread, which keeps to the latest page however slow the disk.
 #include "support/testenv.h"
 #include "text/errors.h"
 #include "text/pagejournal.h"
@@ -10,7 +11,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace kv;
@@ -48,6 +55,91 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A journal's writer on a slow disk, in fresh folders: each write waits at
+// a door until the test opens it, and the pages written are noted in order.
+// The journal holds "start" at first.
+class SlowDisk
+{
+public:
+    SlowDisk()
+    {
+        writer.emplace([this](const QByteArray &page) { return write(page); }, PageDigest::of("start"));
+    }
+    // Never leaves the writer's thread at a closed door, even after a failed check.
+    ~SlowDisk()
+    {
+        open();
+        if (m_opener.joinable())
+            m_opener.join();
+        writer.reset();
+    }
+
+    TestEnv env{false};
+    PageJournal journal{env.folder(), env.stateHome() + QStringLiteral("/kvarnis")};
+    // Gone first (see the destructor): it writes with all the rest.
+    std::optional<JournalWriter> writer;
+
+    // Until `count` writes have begun.
+    void waitEntered(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entered >= count; });
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Opens the door a moment later, from another thread, while this one waits.
+    void openSoon()
+    {
+        m_opener = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            open();
+        });
+    }
+    QByteArrayList written()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_written;
+    }
+
+private:
+    QString write(const QByteArray &page)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        const bool written = journal.write(page);
+        m_written.append(page);
+        return written ? QString() : journal.errorString();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_open = false;
+    QByteArrayList m_written;
+    std::thread m_opener;
+};
+
+// What the writer said of each write, as the thread that made it hears it.
+struct Reports
+{
+    explicit Reports(JournalWriter &writer)
+    {
+        QObject::connect(&writer, &JournalWriter::written, &context, [this](const QString &reason) {
+            reasons.append(reason);
+            onOwnThread = onOwnThread && QThread::currentThread() == context.thread();
+        });
+    }
+    QObject context;
+    QStringList reasons;
+    bool onOwnThread = true;
+};
+
 } // namespace
 
 class TestPageJournal : public QObject
@@ -62,6 +154,12 @@ private Q_SLOTS:
     void latestEarlierIsTheOneWrittenLast();
     void keepsTheLastTenRuns();
     void unwritableStateFolder();
+    void writerKeepsToTheLatestPage_data();
+    void writerKeepsToTheLatestPage();
+    void writeNowLeavesTheLatestPage_data();
+    void writeNowLeavesTheLatestPage();
+    void writerEndsWithWhatWaits();
+    void writerReportsFailure();
 };
 
 void TestPageJournal::stateFolder_data()
@@ -193,6 +291,116 @@ void TestPageJournal::unwritableStateFolder()
     QVERIFY(!journal.write("page"));
     QCOMPARE(journal.errorString(), systemReason(ENOTDIR));
     QVERIFY(!journal.latestEarlier());
+}
+
+void TestPageJournal::writerKeepsToTheLatestPage_data()
+{
+    // Pages handed to the writer, the first one's write held up until all
+    // are handed over; "start" is what the journal holds at first.
+    QTest::addColumn<QByteArrayList>("handed");
+    QTest::addColumn<QByteArrayList>("written");
+    QTest::newRow("one page") << QByteArrayList{"A"} << QByteArrayList{"A"};
+    QTest::newRow("the same page twice") << QByteArrayList{"A", "A"} << QByteArrayList{"A"};
+    QTest::newRow("the page the journal holds") << QByteArrayList{"start"} << QByteArrayList{};
+    QTest::newRow("a newer page replaces the one waiting") << QByteArrayList{"A", "B", "C", "D"} << QByteArrayList{"A", "D"};
+    QTest::newRow("back to the page being written") << QByteArrayList{"A", "B", "A"} << QByteArrayList{"A"};
+    QTest::newRow("back to the page held before") << QByteArrayList{"A", "B", "start"} << QByteArrayList{"A", "start"};
+}
+
+void TestPageJournal::writerKeepsToTheLatestPage()
+{
+    QFETCH(QByteArrayList, handed);
+    QFETCH(QByteArrayList, written);
+    SlowDisk disk;
+    Reports reports(*disk.writer);
+    for (const QByteArray &page : handed) {
+        disk.writer->writeSoon(page);
+        if (!written.isEmpty())
+            disk.waitEntered(1); // the first write is under way
+    }
+    disk.open();
+    disk.writer->waitForWrites();
+    QCOMPARE(disk.written(), written);
+    if (written.isEmpty())
+        QVERIFY(!QFileInfo::exists(disk.journal.path()));
+    else
+        QCOMPARE(contentOf(disk.journal.path()), written.last());
+    // Each write is told, on the thread that owns the writer.
+    QCoreApplication::processEvents();
+    QCOMPARE(reports.reasons, QStringList(written.size(), QString()));
+    QVERIFY(reports.onOwnThread);
+}
+
+void TestPageJournal::writeNowLeavesTheLatestPage_data()
+{
+    // Pages handed to the writer's thread, the first one's write under way
+    // on a slow disk, then the page written at once, as at the end.
+    QTest::addColumn<QByteArrayList>("handed");
+    QTest::addColumn<QByteArray>("last");
+    QTest::newRow("nothing handed over") << QByteArrayList{} << QByteArray("C");
+    QTest::newRow("a write under way") << QByteArrayList{"A"} << QByteArray("C");
+    QTest::newRow("a write under way and one waiting") << QByteArrayList{"A", "B"} << QByteArray("C");
+    QTest::newRow("the page being written") << QByteArrayList{"A"} << QByteArray("A");
+    QTest::newRow("the page waiting") << QByteArrayList{"A", "B"} << QByteArray("B");
+}
+
+void TestPageJournal::writeNowLeavesTheLatestPage()
+{
+    QFETCH(QByteArrayList, handed);
+    QFETCH(QByteArray, last);
+    SlowDisk disk;
+    for (const QByteArray &page : handed) {
+        disk.writer->writeSoon(page);
+        disk.waitEntered(1);
+    }
+    disk.openSoon();
+    disk.writer->writeNow(last);
+    // When it returns, the journal holds the page, whole, and nothing is
+    // half written.
+    QCOMPARE(contentOf(disk.journal.path()), last);
+    QCOMPARE(namesIn(disk.journal.folder()), QStringList{QFileInfo(disk.journal.path()).fileName()});
+    const QByteArrayList written = disk.written();
+    QCOMPARE(written.first(), handed.value(0, last));
+    QCOMPARE(written.last(), last);
+    // Nothing older is written after it.
+    disk.writer->waitForWrites();
+    QCOMPARE(disk.written(), written);
+    QCOMPARE(contentOf(disk.journal.path()), last);
+}
+
+void TestPageJournal::writerEndsWithWhatWaits()
+{
+    SlowDisk disk;
+    disk.writer->writeSoon("A");
+    disk.waitEntered(1);
+    disk.writer->writeSoon("B");
+    disk.openSoon();
+    disk.writer.reset();
+    QCOMPARE(disk.written(), QByteArrayList({"A", "B"}));
+    QCOMPARE(contentOf(disk.journal.path()), QByteArray("B"));
+}
+
+void TestPageJournal::writerReportsFailure()
+{
+    SlowDisk disk;
+    disk.open();
+    Reports reports(*disk.writer);
+    // The state folder's place is taken by a file.
+    QFile blocker(disk.env.stateHome());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    disk.writer->writeSoon("A");
+    disk.writer->waitForWrites();
+    QCoreApplication::processEvents();
+    QCOMPARE(reports.reasons, QStringList{systemReason(ENOTDIR)});
+    QVERIFY(reports.onOwnThread);
+
+    // The journal does not hold the page: it is tried again when next handed over.
+    QVERIFY(blocker.remove());
+    disk.writer->writeSoon("A");
+    disk.writer->waitForWrites();
+    QCoreApplication::processEvents();
+    QCOMPARE(reports.reasons, QStringList({systemReason(ENOTDIR), QString()}));
+    QCOMPARE(contentOf(disk.journal.path()), QByteArray("A"));
 }
 
 QTEST_MAIN(TestPageJournal)

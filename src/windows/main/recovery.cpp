@@ -7,7 +7,6 @@
 #include "text/replacingfile.h"
 
 #include <QCoreApplication>
-#include <QHash>
 
 namespace kv {
 
@@ -17,10 +16,14 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
     , m_restoreItem(restoreItem)
     , m_status(std::move(status))
     , m_journal(fileNames::workingFolder())
-    , m_written(digestOf(page->text()))
+    // The page as it starts needs no journal.
+    , m_writer([this](const QByteArray &bytes) { return m_journal.write(bytes) ? QString() : m_journal.errorString(); },
+               PageDigest::of(page->text()))
 {
     m_pause.setSingleShot(true);
-    connect(&m_pause, &QTimer::timeout, this, &Recovery::writeNow);
+    connect(&m_pause, &QTimer::timeout, this, &Recovery::writeSoon);
+    // Told by the journal's thread through the event loop.
+    connect(&m_writer, &JournalWriter::written, this, &Recovery::written);
     // Typing waits for a pause; a command that replaces the whole page is
     // written as soon as it is over.
     connect(m_page, &QPlainTextEdit::textChanged, this, [this] {
@@ -34,7 +37,7 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
 
     // One look at the journals' folder.
     m_earlier = m_journal.latestEarlier();
-    const bool earlierPage = differsFromEarlier(m_written);
+    const bool earlierPage = differsFromEarlier(m_page->text());
     m_restoreItem->setEnabled(earlierPage);
     if (earlierPage)
         m_status(QStringLiteral("Есть страница прошлого запуска: Файл > Восстановить страницу"));
@@ -46,47 +49,51 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
     });
 }
 
-Recovery::Digest Recovery::digestOf(const QByteArray &bytes)
-{
-    // Compared with its size, a 64-bit hash tells a changed page from the
-    // same one without keeping a copy of it.
-    return {bytes.size(), qHash(bytes)};
-}
-
-bool Recovery::differsFromEarlier(const Digest &page)
+bool Recovery::differsFromEarlier(const QByteArray &page)
 {
     if (!m_earlier)
         return false;
-    if (m_earlier->size != page.size)
+    // The size tells at once; the bytes are hashed only when it does not.
+    if (m_earlier->size != page.size())
         return true;
     if (!m_earlierDigest) {
         try {
-            m_earlierDigest = digestOf(PageJournal::read(*m_earlier, TMemo::capacity()));
+            m_earlierDigest = PageDigest::of(PageJournal::read(*m_earlier, TMemo::capacity()));
         } catch (const Error &) {
             m_earlier.reset(); // nothing that could be brought back
             return false;
         }
     }
-    return *m_earlierDigest != page;
+    return *m_earlierDigest != PageDigest::of(page);
+}
+
+void Recovery::writeSoon()
+{
+    m_pause.stop();
+    // Read from the view here; compared and written on the journal's thread.
+    const QByteArray page = m_page->text();
+    m_writer.writeSoon(page);
+    m_restoreItem->setEnabled(differsFromEarlier(page));
 }
 
 void Recovery::writeNow()
 {
     m_pause.stop();
     const QByteArray page = m_page->text();
-    const Digest now = digestOf(page);
-    if (now != m_written) {
-        // A journal that cannot be written never stops the editing; it is
-        // said once, and again only after it could be written meanwhile.
-        if (m_journal.write(page)) {
-            m_written = now;
-            m_failing = false;
-        } else if (!m_failing) {
-            m_failing = true;
-            m_status(QStringLiteral("Страница не сохраняется для восстановления: %1").arg(m_journal.errorString()));
-        }
+    m_writer.writeNow(page);
+    m_restoreItem->setEnabled(differsFromEarlier(page));
+}
+
+void Recovery::written(const QString &reason)
+{
+    // A journal that cannot be written never stops the editing; it is said
+    // once, and again only after it could be written meanwhile.
+    if (reason.isEmpty()) {
+        m_failing = false;
+    } else if (!m_failing) {
+        m_failing = true;
+        m_status(QStringLiteral("Страница не сохраняется для восстановления: %1").arg(reason));
     }
-    m_restoreItem->setEnabled(differsFromEarlier(now));
 }
 
 void Recovery::restore()
@@ -100,7 +107,7 @@ void Recovery::restore()
     }
     const PageJournal::Earlier earlier = *m_earlier;
     const QByteArray page = PageJournal::read(earlier, TMemo::capacity());
-    m_earlierDigest = digestOf(page);
+    m_earlierDigest = PageDigest::of(page);
     m_page->setText(page, TMemo::Undo::Step);
     m_status(QStringLiteral("Восстановлена страница от %1").arg(earlier.written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
     m_restoreItem->setEnabled(false);

@@ -2,16 +2,16 @@
 // What keeps the page when the program ends without saving (a close, a
 // crash, a kill), and what a later run does about it: the page editor's
 // bytes are written to a journal of this run (PageJournal) about a second
-// after the user stops typing, right after a command that replaces the
-// whole page, and when the program ends; "Восстановить страницу" brings
-// back the latest journal of an earlier run in this working folder. At
-// start it also removes the temporary files a killed save left.
+// after the user stops typing and right after a command that replaces the
+// whole page, on a thread of its own (JournalWriter), and when the program
+// ends, before it ends; "Восстановить страницу" brings back the latest
+// journal of an earlier run in this working folder. At start it also
+// removes the temporary files a killed save left.
 #include "text/pagejournal.h"
 
 #include <QObject>
 #include <QTimer>
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -33,33 +33,32 @@ public:
     // The pause after the last keystroke before the journal is written.
     static constexpr int PauseMs = 1000;
 
-    // Writes the journal at once if the page differs from what it holds.
+    // Hands the page to the journal's thread, which writes it if it differs
+    // from what the journal holds: the window goes on at once.
+    void writeSoon();
+    // Writes the journal before it returns if the page differs from what it
+    // holds, after a write under way: the end of the program.
     void writeNow();
+    // Waits until what was handed to the journal's thread is written.
+    void waitForWrites() { m_writer.waitForWrites(); }
     // Replaces the page by the latest journal of an earlier run, as one
     // step of undo, and says from when it is.
     void restore();
 
 private:
-    struct Digest
-    {
-        qsizetype size = 0;
-        size_t hash = 0;
-        bool operator==(const Digest &) const = default;
-    };
-    static Digest digestOf(const QByteArray &bytes);
-    bool differsFromEarlier(const Digest &page);
+    bool differsFromEarlier(const QByteArray &page);
+    void written(const QString &reason);
 
     TMemo *m_page;
     TMenuItem *m_restoreItem;
     std::function<void(const QString &)> m_status;
     PageJournal m_journal;
     QTimer m_pause;
-    // What this run's journal holds (at first: the page as it started,
-    // which needs no journal).
-    Digest m_written;
     bool m_failing = false;
     std::optional<PageJournal::Earlier> m_earlier;
-    std::optional<Digest> m_earlierDigest;
+    std::optional<PageDigest> m_earlierDigest;
+    // Last, so that it is done writing before the rest goes.
+    JournalWriter m_writer;
 };
 
 } // namespace kv

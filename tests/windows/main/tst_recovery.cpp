@@ -43,6 +43,19 @@ QStringList journals(const TestEnv &env)
     return paths;
 }
 
+// A page large enough that its journal takes a while to write.
+QByteArray largePage()
+{
+    return kv::test::cp("<p>Строка длинной страницы, записанной в журнал.</p>\r\n").repeated(100'000);
+}
+
+// The journal folder of the test's working folder, hidden files included.
+QStringList journalFolder(const TestEnv &env)
+{
+    return QDir(PageJournal::folderFor(env.folder(), env.stateHome() + QStringLiteral("/kvarnis")))
+        .entryList(QDir::Files | QDir::Hidden);
+}
+
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -71,10 +84,18 @@ void restart()
     main().Timer1->stop();
 }
 
-// Everything the journal does after a whole-page command has happened.
+Recovery &recovery()
+{
+    return *main().findChild<Recovery *>();
+}
+
+// Everything the journal does after a whole-page command has happened: the
+// page handed to the journal's thread, written, and the window told.
 void settle()
 {
     QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    recovery().waitForWrites();
     QCoreApplication::processEvents();
 }
 
@@ -88,6 +109,9 @@ private Q_SLOTS:
     void writtenAfterPauseAndWholePageCommands();
     void writtenWhenProgramEnds_data();
     void writtenWhenProgramEnds();
+    void endDuringWriteLeavesLatestPage_data();
+    void endDuringWriteLeavesLatestPage();
+    void pausesInARowLeaveLatestPage();
     void untouchedRunWritesNone();
     void restoreBringsBackEarlierRun();
     void startNoticeOnlyWhenEarlierPageDiffers_data();
@@ -150,6 +174,66 @@ void TestRecovery::writtenWhenProgramEnds()
     });
     QCOMPARE(journals(env).size(), 1);
     QCOMPARE(contentOf(journals(env).first()), defaultPage + "<p>last</p>");
+}
+
+void TestRecovery::endDuringWriteLeavesLatestPage_data()
+{
+    // Typed before the pause whose write is under way ("" for a whole-page
+    // command's write), and typed after it began, right before the end.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("a whole-page command's write") << QString() << QString();
+    QTest::newRow("a whole-page command's write, then typed") << QString() << QStringLiteral("<p>конец</p>");
+    QTest::newRow("a pause's write, then typed") << QStringLiteral("<p>пауза</p>") << QStringLiteral("<p>конец</p>");
+}
+
+void TestRecovery::endDuringWriteLeavesLatestPage()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    StartedEnv env;
+    const QByteArray large = largePage();
+    main().Memo1->setText(large, TMemo::Undo::Step);
+    main().Memo1->setFocus();
+    if (before.isEmpty()) {
+        settle();
+        main().Memo1->setText(large + "<p>whole</p>", TMemo::Undo::Step);
+        QCoreApplication::processEvents(); // its write begins
+    } else {
+        main().Memo1->moveCursor(QTextCursor::End);
+        kv::test::typeText(main().Memo1, before);
+        QTest::qWait(Recovery::PauseMs + 20); // the pause is over, its write begins
+    }
+    main().Memo1->moveCursor(QTextCursor::End);
+    kv::test::typeText(main().Memo1, after);
+    const QByteArray latest = main().Memo1->text();
+    endByMainWindow([] { main().close(); });
+    // The latest page, whole, and nothing half written beside it.
+    QCOMPARE(journals(env).size(), 1);
+    QCOMPARE(contentOf(journals(env).first()), latest);
+    QCOMPARE(journalFolder(env), QStringList{QFileInfo(journals(env).first()).fileName()});
+}
+
+void TestRecovery::pausesInARowLeaveLatestPage()
+{
+    // A pause while the journal of the one before is still being written.
+    StartedEnv env;
+    const QByteArray large = largePage();
+    main().Memo1->setText(large, TMemo::Undo::Step);
+    QCoreApplication::processEvents();
+    main().Memo1->setFocus();
+    main().Memo1->moveCursor(QTextCursor::End);
+    kv::test::typeText(main().Memo1, QStringLiteral("a"));
+    recovery().writeSoon(); // as the pause does
+    kv::test::typeText(main().Memo1, QStringLiteral("b"));
+    recovery().writeSoon();
+    settle();
+    QCOMPARE(contentOf(journals(env).first()), large + "ab");
+    QCOMPARE(journalFolder(env), QStringList{QFileInfo(journals(env).first()).fileName()});
+    // And nothing older comes after it.
+    QTest::qWait(Recovery::PauseMs + 200);
+    settle();
+    QCOMPARE(contentOf(journals(env).first()), large + "ab");
 }
 
 void TestRecovery::untouchedRunWritesNone()
@@ -280,6 +364,7 @@ void TestRecovery::unwritableJournalIsSaidOnce()
     main().Memo1->moveCursor(QTextCursor::End);
     kv::test::typeText(main().Memo1, QStringLiteral("yz"));
     QTest::qWait(Recovery::PauseMs + 300);
+    settle();
     QCOMPARE(main().Memo1->text(), large + "yz");
     QCOMPARE(status(), QStringLiteral("other"));
     ::setrlimit(RLIMIT_FSIZE, &previous);
