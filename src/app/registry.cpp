@@ -1,5 +1,7 @@
 // Creating the fifteen windows: the one place that names every window
 // class, and so the program's own, above the windows it makes.
+#include "windows/registry.h"
+
 #include "windows/about/aboutwindow.h"
 #include "windows/component_installation/componentinstallationwindow.h"
 #include "windows/main/mainwindow.h"
@@ -14,7 +16,6 @@
 #include "windows/project/parameterswindow.h"
 #include "windows/project/templatechangewindow.h"
 #include "windows/project/templatereplacewindow.h"
-#include "windows/registry.h"
 #include "windows/tips/tipswindow.h"
 
 namespace kv {
