@@ -1,6 +1,7 @@
 #include "platform/desktop/progressbox.h"
 
 #include "platform/desktop/dispatch.h"
+#include "platform/desktop/placement.h"
 #include "platform/transfer/download.h"
 
 #include <QApplication>
@@ -38,8 +39,7 @@ void centreOnScreen(QWidget *box)
     if (!screen)
         return;
     box->adjustSize();
-    const QRect area = screen->availableGeometry();
-    box->move(area.center() - QPoint(box->width() / 2, box->height() / 2));
+    centreOn(box, screen->availableGeometry());
 }
 
 // The work under way, if any. The program can also be ended from inside

@@ -1,5 +1,6 @@
 #include "platform/desktop/realdesktopservices.h"
 
+#include "platform/desktop/placement.h"
 #include "platform/desktop/progressbox.h"
 #include "text/filenames.h"
 
@@ -44,11 +45,8 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event); // lays the box out at its final size
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect placed = frameGeometry();
-            placed.moveCenter(screen->geometry().center());
-            move(placed.topLeft());
-        }
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            centreOn(this, screen->geometry());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/widgets/tform.h"
 
+#include "platform/desktop/placement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -106,7 +108,7 @@ void TForm::placeWhenFirstShown()
             break;
         }
         if (area.isValid())
-            move(area.center() - QPoint(width() / 2, height() / 2));
+            centreOn(this, area);
         keepWithinScreen();
     }
 }

@@ -13,12 +13,12 @@ TForm17::TForm17()
     setClientSize(338, 199);
     setPlacement(Placement::MainFormCentre);
 
-    Label1 = new TLabel(client(), "Label1", QPoint{8, 8}, "Версия программы:   1.1.1.1.");
+    Label1 = new TLabel(client(), "Label1", QPoint{8, 8}, "Версия программы:   " KVARNIS_VERSION ".");
     Label2 = new TLabel(client(), "Label2", QPoint{8, 24}, "Язык интерфейса:      Русский");
     Label3 = new TLabel(client(), "Label3", QPoint{8, 40}, "Язык архиватора:       Русский");
     BitBtn1 = new TBitBtn(client(), "BitBtn1", {256, 168, 75, 25}, "Закрыть");
     Memo1 = new TMemo(client(), "Memo1", {8, 56, 321, 105},
-                      {"Приложение Кварнис, версия 1.1.1.1, служит для ",
+                      {"Приложение Кварнис, версия " KVARNIS_VERSION ", служит для ",
                        "создания страницы собственного проекта для ",
                        "интернет-браузера и для её публикации в сети ",
                        "Интернет. Программа и некоторые файлы пакетов ",
