@@ -3,24 +3,25 @@
 //
 //   kvarnis_bench [ROUNDS]        every row (QT_QPA_PLATFORM=offscreen)
 //   kvarnis_bench --child MODE .. one measurement in a fresh process
-#include "app/registry.h"
-#include "platform/desktopservices.h"
-#include "platform/desktopsetup.h"
-#include "platform/download.h"
-#include "platform/liveview.h"
-#include "platform/memory.h"
-#include "platform/progressbox.h"
-#include "platform/realdesktopservices.h"
-#include "platform/recordingdesktopservices.h"
-#include "platform/tmemo.h"
+#include "platform/desktop/desktopservices.h"
+#include "platform/desktop/progressbox.h"
+#include "platform/desktop/realdesktopservices.h"
+#include "platform/liveview/liveview.h"
+#include "platform/setup/desktopsetup.h"
+#include "platform/setup/memory.h"
+#include "platform/transfer/download.h"
+#include "platform/widgets/tmemo.h"
+#include "support/httpserver.h"
+#include "support/recordingdesktopservices.h"
 #include "text/codepage.h"
 #include "text/filenames.h"
 #include "text/textfile.h"
 #include "windows/main/findbar.h"
 #include "windows/main/mainwindow.h"
 #include "windows/main/recovery.h"
-#include "windows/page_check/pagecheckform.h"
 #include "windows/package_installation/packageinstallationwindow.h"
+#include "windows/page_check/pagecheckform.h"
+#include "windows/registry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,11 +29,10 @@
 #include <QFile>
 #include <QLibrary>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -407,12 +407,12 @@ int main(int argc, char **argv)
     const QByteArray big(200 * 1024 * 1024, 'k');
     QDir().mkpath(QStringLiteral("server/hdd/DB"));
     writeFile(QStringLiteral("server/hdd/DB/codes.zip"), big);
-    QProcess server;
-    server.start(QStringLiteral("python3"), {QStringLiteral(KVARNIS_BENCH_HTTP_SERVER), dir.path() + QStringLiteral("/server"), QStringLiteral("serve")});
-    server.waitForReadyRead(10000);
-    const int port = server.readLine().trimmed().toInt();
+    const kv::test::HttpServer server(dir.path() + QStringLiteral("/server"), QStringLiteral("serve"));
+    if (!server.isRunning())
+        qFatal("the loopback server did not start");
+    server.routeHost(QStringLiteral(KVARNIS_UPDATE_HOST));
+    const int port = server.port();
     const QString url = QStringLiteral("http://" KVARNIS_UPDATE_HOST "/hdd/DB/codes.zip");
-    downloadSettings().connectTo = {QStringLiteral(KVARNIS_UPDATE_HOST ":80:127.0.0.1:%1").arg(port)};
     const QString curlConnect = QStringLiteral(KVARNIS_UPDATE_HOST ":80:127.0.0.1:%1").arg(port);
 
     // Ten keystrokes at the end of the text, each shown before the next.
@@ -843,8 +843,6 @@ int main(int argc, char **argv)
                         met ? "met" : "MISSED");
         std::fflush(stdout);
     }
-    server.closeWriteChannel();
-    server.waitForFinished(3000);
     Registry::destroy();
     return missed ? 1 : 0;
 }

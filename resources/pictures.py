@@ -9,8 +9,8 @@ resources/icons/NAME.png (the names are the desktop icon theme's, so a theme
 picture wins where the desktop has one). The application icon is drawn in
 data/icons/kvarnis.svg; from it come resources/kvarnis.png (256 x 256, the
 window icon), data/icons/kvarnis-32.png (the desktop's 32 x 32) and
-resources/kvarnis.ico, the Windows icon with two 32 x 32 images, 16 and 256
-colours. The PNG and ICO files are kept in the repository, so building the
+resources/kvarnis.ico, an icon with two 32 x 32 images, 16 and 256 colours,
+kept for a port to Windows (the program builds for Linux only). The PNG and ICO files are kept in the repository, so building the
 program needs neither tool.
 """
 import math

@@ -1,10 +1,10 @@
-#include "app/registry.h"
 #include "app/title.h"
-#include "platform/desktopservices.h"
-#include "platform/desktopsetup.h"
-#include "platform/memory.h"
+#include "platform/desktop/realdesktopservices.h"
+#include "platform/setup/desktopsetup.h"
+#include "platform/setup/memory.h"
 #include "text/filenames.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,6 +24,10 @@ int main(int argc, char *argv[])
     // closing any other window, box or dialog, in any order, never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     kv::setBoxCaption(kv::applicationTitle());
+    // The desktop as it is: real boxes, dialogs, shell-open and downloads.
+    // They outlive the windows, which go first (below).
+    kv::RealDesktopServices desktop;
+    kv::setServices(&desktop);
 
     kv::Registry::create();
     kv::registry().Form1->showForm();

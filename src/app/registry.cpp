@@ -1,4 +1,6 @@
-#include "app/registry.h"
+// Creating the fifteen windows: the one place that names every window
+// class, and so the program's own, above the windows it makes.
+#include "windows/registry.h"
 
 #include "windows/about/aboutwindow.h"
 #include "windows/component_installation/componentinstallationwindow.h"
@@ -16,21 +18,7 @@
 #include "windows/project/templatereplacewindow.h"
 #include "windows/tips/tipswindow.h"
 
-#include <utility>
-
 namespace kv {
-namespace {
-// Not a static owner: should the toolkit end the program with exit() (when
-// the connection to the display breaks), no static destructor may tear the
-// windows down after the toolkit has gone.
-Registry *current = nullptr;
-} // namespace
-
-Registry &registry()
-{
-    Q_ASSERT(current);
-    return *current;
-}
 
 template<class T> T *Registry::add()
 {
@@ -44,9 +32,9 @@ template<class T> T *Registry::add()
 
 void Registry::create()
 {
-    Q_ASSERT(!current);
-    current = new Registry;
-    Registry &r = *current;
+    Q_ASSERT(!s_current);
+    s_current = new Registry;
+    Registry &r = *s_current;
     r.Form1 = r.add<TForm1>();
     TForm::setMainForm(r.Form1);
     r.Form14 = r.add<TForm14>();
@@ -63,22 +51,6 @@ void Registry::create()
     r.Form15 = r.add<TForm15>();
     r.Form16 = r.add<TForm16>();
     r.Form17 = r.add<TForm17>();
-}
-
-void Registry::destroy()
-{
-    delete std::exchange(current, nullptr);
-}
-
-Registry::~Registry()
-{
-    while (!m_owned.empty())
-        m_owned.pop_back();
-}
-
-TForm *Registry::mainForm() const
-{
-    return TForm::mainForm();
 }
 
 } // namespace kv

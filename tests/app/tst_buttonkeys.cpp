@@ -1,10 +1,10 @@
 // Enter and Space press the focused button, in every window: each key runs
 // the button's click command once, as a mouse click does.
-#include "app/registry.h"
-#include "platform/controls.h"
-#include "platform/tform.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
 #include "support/controlpaths.h"
 #include "support/testenv.h"
+#include "windows/registry.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // uses: the text of each label, button, check box and group box fits the
 // room its control gives it, lies inside the window, and no control above
 // it in the stacking order covers part of it.
-#include "app/registry.h"
-#include "platform/desktopsetup.h"
-#include "platform/tform.h"
+#include "platform/setup/desktopsetup.h"
+#include "platform/widgets/tform.h"
 #include "support/controlpaths.h"
 #include "support/testenv.h"
+#include "windows/registry.h"
 
 #include <QCheckBox>
 #include <QFontInfo>

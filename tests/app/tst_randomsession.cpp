@@ -2,11 +2,11 @@
 // and closing windows, with every box answered at once. The program must
 // not crash, must leave no half-written or temporary file, and must still
 // do its work at the end.
-#include "app/registry.h"
-#include "platform/download.h"
+#include "platform/transfer/download.h"
 #include "support/httpserver.h"
 #include "support/testenv.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,13 +1,13 @@
 // Start-up, the window registry, the end of the program, and how errors reach the user.
-#include "app/registry.h"
-#include "platform/controls.h"
-#include "platform/dispatch.h"
-#include "platform/realdesktopservices.h"
+#include "platform/desktop/dispatch.h"
+#include "platform/desktop/realdesktopservices.h"
+#include "platform/widgets/controls.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
 #include "text/errors.h"
 #include "windows/main/mainwindow.h"
 #include "windows/page_composer/pagecomposer.h"
+#include "windows/registry.h"
 #include "windows/tips/tipswindow.h"
 
 #include <QApplication>

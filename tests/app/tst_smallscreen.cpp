@@ -1,8 +1,8 @@
 // On a small screen (800 x 600) every window of the program lies wholly
 // within the area the desktop leaves free, at its own size.
-#include "app/registry.h"
-#include "platform/tform.h"
+#include "platform/widgets/tform.h"
 #include "support/testenv.h"
+#include "windows/registry.h"
 
 #include <QApplication>
 #include <QScreen>

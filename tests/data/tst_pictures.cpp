@@ -1,10 +1,10 @@
 // The program's own pictures: on a desktop without an icon theme every menu
 // item and toolbar button that shows a picture still shows one, drawn by the
 // program; and the application icon is there.
-#include "app/registry.h"
-#include "platform/tform.h"
+#include "platform/widgets/tform.h"
 #include "support/testenv.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 #include <QAbstractButton>
 #include <QAction>

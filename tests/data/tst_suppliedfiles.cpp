@@ -2,12 +2,12 @@
 // working folder: texts in the program's code page, every fixed file the
 // program opens, help files that are real compiled help and explain the whole
 // program, code files that make one page, and the system-information tool.
-#include "app/registry.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 #include "support/testenv.h"
 #include "text/filenames.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 #include "windows/tips/tipswindow.h"
 
 #include "supplied.h"

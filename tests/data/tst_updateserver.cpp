@@ -4,11 +4,11 @@
 // installation window reaches it, unchanged, through http_proxy.
 #include "supplied.h"
 
-#include "app/registry.h"
-#include "platform/download.h"
+#include "platform/transfer/download.h"
 #include "support/httpserver.h"
 #include "support/testenv.h"
 #include "windows/package_installation/packageinstallationwindow.h"
+#include "windows/registry.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,7 +1,7 @@
 // Faults from outside: a full disk, a program killed while it saves, a
 // folder that cannot be read, a file another program holds open.
-#include "platform/download.h"
-#include "platform/tmemo.h"
+#include "platform/transfer/download.h"
+#include "platform/widgets/tmemo.h"
 #include "support/httpserver.h"
 #include "support/testenv.h"
 #include "text/errors.h"

@@ -2,8 +2,8 @@
 // Controls of the fifteen windows named by path, so that a table of cases can
 // name each one: "Form10" and "Frame121/Button1" (names from the window's
 // client area down; frames repeat the names of their controls).
-#include "app/registry.h"
-#include "platform/tform.h"
+#include "platform/widgets/tform.h"
+#include "windows/registry.h"
 
 #include <QString>
 #include <QStringList>

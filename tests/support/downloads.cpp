@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "platform/progressbox.h"
+#include "platform/desktop/progressbox.h"
 
 namespace kv::test {
 

@@ -1,6 +1,6 @@
 #include "support/httpserver.h"
 
-#include "platform/download.h"
+#include "platform/transfer/download.h"
 
 #include <QTcpServer>
 

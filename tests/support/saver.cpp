@@ -8,7 +8,7 @@
 //       prints, one a line in UTF-8, the messages of two failures in FOLDER
 //       as the program words them: a missing file loaded, and a file saved
 //       in the folder "locked", which takes no new file for want of permission
-#include "platform/desktopsetup.h"
+#include "platform/setup/desktopsetup.h"
 #include "text/errors.h"
 #include "text/filenames.h"
 #include "text/textfile.h"

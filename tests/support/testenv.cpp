@@ -1,12 +1,12 @@
 #include "support/testenv.h"
 
-#include "app/registry.h"
 #include "app/title.h"
-#include "platform/desktopsetup.h"
-#include "platform/tmemo.h"
+#include "platform/setup/desktopsetup.h"
+#include "platform/widgets/tmemo.h"
 #include "text/codepage.h"
 #include "text/filenames.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // folder made the current one and held as the working folder, a drive root
 // inside it, the recording desktop services installed, and (for window
 // tests) the fifteen windows.
-#include "platform/recordingdesktopservices.h"
+#include "support/recordingdesktopservices.h"
 
 #include <QByteArray>
 #include <QString>

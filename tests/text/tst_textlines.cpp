@@ -1,6 +1,6 @@
 // Text lines: the byte rules of text boxes and of the files they are saved
 // to and loaded from.
-#include "platform/tmemo.h"
+#include "platform/widgets/tmemo.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
 #include "text/errors.h"

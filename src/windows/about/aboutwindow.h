@@ -1,9 +1,9 @@
 #pragma once
 // The About window: version, languages, a short text about the program and
 // the system-information tool.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

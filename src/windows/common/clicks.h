@@ -1,7 +1,7 @@
 #pragma once
 // Binding click commands from a table: each row names a control and the
 // handler of the window that its click runs, {Button1, &TForm8::Button1Click}.
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 #include <initializer_list>
 #include <type_traits>

@@ -3,8 +3,8 @@
 // with a six-digit upper-case colour, "<font color="#FF0000"></font>", and
 // no line break; a colour button replaces the whole text of its target box
 // with its tag (never inserting at the caret or appending).
-#include "platform/controls.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tmemo.h"
 
 #include <QByteArray>
 

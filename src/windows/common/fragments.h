@@ -3,7 +3,7 @@
 // that assembles a page joins their whole texts in a fixed order with
 // nothing between them; the line structure comes only from the fragments'
 // own line breaks.
-#include "platform/tmemo.h"
+#include "platform/widgets/tmemo.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "windows/component_installation/componentinstallationwindow.h"
 
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
 #include "windows/common/clicks.h"
 #include "windows/common/codefiles.h"
 #include "windows/common/fragments.h"

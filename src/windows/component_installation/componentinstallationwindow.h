@@ -3,9 +3,9 @@
 // into fragment boxes and installs them, joined, as "Code.txt". The
 // installation takes two clicks on one place: "Начать установку" warns and
 // arms, "Установить" writes.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The code frame: one large text box in a captioned group box. It has no
 // commands; the embedding window loads, fills and saves the box.
-#include "platform/controls.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tmemo.h"
 
 #include <QFrame>
 

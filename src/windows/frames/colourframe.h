@@ -2,7 +2,7 @@
 // The colour-button frame: eight colour buttons and "Применить" in a
 // group box. The frame only lays the buttons out; which colour each stands
 // for and what every button does belong to the window that embeds it.
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 #include <QFrame>
 

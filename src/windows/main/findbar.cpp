@@ -1,8 +1,8 @@
 #include "windows/main/findbar.h"
 
-#include "platform/desktopservices.h"
-#include "platform/dispatch.h"
-#include "platform/progressbox.h"
+#include "platform/desktop/desktopservices.h"
+#include "platform/desktop/dispatch.h"
+#include "platform/desktop/progressbox.h"
 #include "text/codepage.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // types and marks the matches on the lines shown. It is built when first
 // used. Searching works on the page's bytes; the marks, like the colours,
 // are formats of the shown lines and never part of the text.
-#include "platform/controls.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tmemo.h"
 #include "text/textsearch.h"
 
 #include <QFrame>

@@ -2,10 +2,9 @@
 
 #include "windows/main/recovery.h"
 
-#include "app/registry.h"
-#include "platform/desktopservices.h"
-#include "platform/liveview.h"
-#include "platform/pictures.h"
+#include "platform/desktop/desktopservices.h"
+#include "platform/liveview/liveview.h"
+#include "platform/widgets/pictures.h"
 #include "text/codepage.h"
 #include "text/filenames.h"
 #include "windows/about/aboutwindow.h"
@@ -21,6 +20,7 @@
 #include "windows/project/newprojectdialog.h"
 #include "windows/project/optionswindow.h"
 #include "windows/project/parameterswindow.h"
+#include "windows/registry.h"
 #include "windows/tips/tipswindow.h"
 
 #include <QHBoxLayout>

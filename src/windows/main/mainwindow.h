@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the page editor and the menu that reaches every other window.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 #include <QMenuBar>
 

@@ -1,7 +1,7 @@
 #include "windows/main/recovery.h"
 
-#include "platform/controls.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tmemo.h"
 #include "text/errors.h"
 #include "text/filenames.h"
 #include "text/replacingfile.h"

@@ -1,9 +1,9 @@
 #include "windows/new_component/newcomponentwindow.h"
 
-#include "app/registry.h"
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
 #include "windows/common/fragments.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 namespace kv {
 

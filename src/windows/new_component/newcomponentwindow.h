@@ -2,9 +2,9 @@
 // The new-component window: a small page in nine fragments. "Собрать код"
 // joins them into the listing, "Просмотр в браузере" opens the listing as
 // "Code.html", "Продолжить" hands it to the main window's page editor.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "windows/package_configuration/packageconfigurationwindow.h"
 
-#include "platform/pictures.h"
+#include "platform/widgets/pictures.h"
 #include "windows/common/clicks.h"
 #include "windows/common/codefiles.h"
 #include "windows/common/colours.h"

@@ -3,8 +3,8 @@
 // tag button loads its file into the code box, a colour button fills the
 // box with a colour tag, and the "Сохранить" on top of the stack of twelve
 // writes the box back to the file that the last of those steps chose.
-#include "platform/controls.h"
-#include "platform/tform.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
 #include "windows/frames/codeframe.h"
 #include "windows/frames/colourframe.h"
 

@@ -1,6 +1,6 @@
 #include "windows/package_installation/downloadfile.h"
 
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
 
 namespace kv {
 

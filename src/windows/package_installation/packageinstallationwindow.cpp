@@ -1,6 +1,6 @@
 #include "windows/package_installation/packageinstallationwindow.h"
 
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
 #include "text/errors.h"
 #include "text/textfilereader.h"
 #include "windows/package_installation/downloadfile.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The package installation window: downloads from the update server into
 // "C:\temp", shows the four text files, starts the clean-up batch file.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "windows/package_management/packagemanagementwindow.h"
 
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
 
 namespace kv {
 

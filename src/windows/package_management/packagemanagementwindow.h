@@ -1,7 +1,7 @@
 #pragma once
 // The package management window: three buttons that start the package batch files.
-#include "platform/controls.h"
-#include "platform/tform.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
 
 namespace kv {
 

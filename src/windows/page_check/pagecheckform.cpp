@@ -1,7 +1,7 @@
 #include "windows/page_check/pagecheckform.h"
 
-#include "platform/desktopservices.h"
-#include "platform/progressbox.h"
+#include "platform/desktop/desktopservices.h"
+#include "platform/desktop/progressbox.h"
 #include "text/pagefacts.h"
 #include "text/textsearch.h"
 

@@ -3,11 +3,11 @@
 // editor's page, in Russian, each finding leading to its place in the page;
 // and the fix for a page that does not say its character set. It is a
 // window of the main window's own, built the first time the page is checked.
-#include "platform/controls.h"
-#include "platform/pagecheck.h"
-#include "platform/tform.h"
-#include "platform/tlistbox.h"
-#include "platform/tmemo.h"
+#include "platform/pagecheck/pagecheck.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tlistbox.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

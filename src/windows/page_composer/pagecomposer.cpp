@@ -1,6 +1,6 @@
 #include "windows/page_composer/pagecomposer.h"
 
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
 #include "windows/common/colours.h"
 #include "windows/common/fragments.h"
 

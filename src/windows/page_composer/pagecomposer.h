@@ -2,9 +2,9 @@
 // The page composer: a whole page cut into ten fragments, sixteen colour
 // tags for the font fragment, and "Компиляция", which joins the fragments,
 // writes "Web.html" and "Code.txt" and opens the page in the browser.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

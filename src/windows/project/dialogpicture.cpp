@@ -1,6 +1,6 @@
 #include "windows/project/dialogpicture.h"
 
-#include "platform/jpeg.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QFile>
 

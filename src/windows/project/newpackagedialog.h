@@ -1,8 +1,8 @@
 #pragma once
 // The new-package dialog: a package name and comments that no command uses yet.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

@@ -1,9 +1,9 @@
 #include "windows/project/newprojectdialog.h"
 
-#include "app/registry.h"
 #include "windows/main/mainwindow.h"
 #include "windows/project/dialogpicture.h"
 #include "windows/project/templatechangewindow.h"
+#include "windows/registry.h"
 
 namespace kv {
 

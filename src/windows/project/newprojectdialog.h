@@ -1,9 +1,9 @@
 #pragma once
 // The new-project dialog: the project's title and description, then the
 // template change window.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "windows/project/optionswindow.h"
 
-#include "app/registry.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 namespace kv {
 

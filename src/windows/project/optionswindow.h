@@ -1,8 +1,8 @@
 #pragma once
 // The project options window: two check marks about "web.html"; the second
 // one's click sets the main window's "Просмотр кода".
-#include "platform/controls.h"
-#include "platform/tform.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The project parameters window: the file names a project is made of, read-only.
-#include "platform/controls.h"
-#include "platform/tform.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
 
 namespace kv {
 

@@ -1,10 +1,10 @@
 #include "windows/project/templatechangewindow.h"
 
-#include "app/registry.h"
-#include "platform/desktopservices.h"
+#include "platform/desktop/desktopservices.h"
 #include "windows/common/fragments.h"
 #include "windows/main/mainwindow.h"
 #include "windows/project/templatereplacewindow.h"
+#include "windows/registry.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The template change window: the new project's page in eight fragments.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

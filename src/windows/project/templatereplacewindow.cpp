@@ -1,7 +1,7 @@
 #include "windows/project/templatereplacewindow.h"
 
-#include "app/registry.h"
 #include "windows/project/templatechangewindow.h"
+#include "windows/registry.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The template replace window: asks whether the assembled template becomes
 // the default one in "Code.txt".
-#include "platform/controls.h"
-#include "platform/tform.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
 
 namespace kv {
 

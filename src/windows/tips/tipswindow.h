@@ -1,8 +1,8 @@
 #pragma once
 // The tips window: one tip at a time, paged with two stacks of buttons.
-#include "platform/controls.h"
-#include "platform/tform.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/tform.h"
+#include "platform/widgets/tmemo.h"
 
 namespace kv {
 

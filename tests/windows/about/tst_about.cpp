@@ -1,10 +1,10 @@
 // The About window: its fixed texts, closing with "Закрыть", and the
 // system-information tool.
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
 #include "windows/about/aboutwindow.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The component installation window: loading the numbered code files one
 // by one or all at once, and the two-step installation into "Code.txt".
-#include "app/registry.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/tmemo.h"
 #include "support/testenv.h"
 #include "windows/component_installation/componentinstallationwindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QTest>

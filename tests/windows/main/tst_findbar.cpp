@@ -2,12 +2,12 @@
 // Cyrillic too), going on past the end, the marks on the lines shown,
 // replacing one match or all of them as one step of undo, and going to a
 // line as the saved file counts lines.
-#include "app/registry.h"
 #include "support/downloads.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
 #include "windows/main/findbar.h"
 #include "windows/main/mainwindow.h"
+#include "windows/registry.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -2,13 +2,13 @@
 // user starts it, and asked over HTTP as a browser (or a hostile client)
 // asks it: the page editor's exact bytes, the working folder's files, the
 // reload after a pause, and every request it refuses.
-#include "app/registry.h"
-#include "platform/liveserver.h"
-#include "platform/liveview.h"
+#include "platform/liveview/liveserver.h"
+#include "platform/liveview/liveview.h"
 #include "support/testenv.h"
 #include "windows/main/mainwindow.h"
 #include "windows/new_component/newcomponentwindow.h"
 #include "windows/project/templatechangewindow.h"
+#include "windows/registry.h"
 
 #include <QApplication>
 #include <QClipboard>

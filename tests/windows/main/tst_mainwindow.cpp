@@ -1,12 +1,12 @@
 // The main window: the page editor's commands, the menu tree and the files they write.
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
 #include "text/filenames.h"
 #include "windows/main/mainwindow.h"
+#include "windows/new_component/newcomponentwindow.h"
 #include "windows/project/newprojectdialog.h"
 #include "windows/project/templatechangewindow.h"
-#include "windows/new_component/newcomponentwindow.h"
+#include "windows/registry.h"
 #include "windows/tips/tipswindow.h"
 
 #include <QApplication>

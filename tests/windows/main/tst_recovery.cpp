@@ -1,12 +1,12 @@
 // The page is not lost: the main window journals it after a pause, after a
 // command that replaces it and when the program ends, and a later run brings
 // it back with "Восстановить страницу".
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
 #include "text/pagejournal.h"
 #include "windows/main/mainwindow.h"
 #include "windows/main/recovery.h"
+#include "windows/registry.h"
 
 #include <QApplication>
 #include <QDir>

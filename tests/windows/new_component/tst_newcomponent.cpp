@@ -1,9 +1,9 @@
 // The new-component window: the listing of its nine fragments, the
 // background button, the preview file and the hand-over to the page editor.
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "windows/main/mainwindow.h"
 #include "windows/new_component/newcomponentwindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The package configuration window: which "Сохранить" lies on top after
 // each step, and so which numbered code file a click there writes; the
 // colour selection; and what a failing load or save leaves behind.
-#include "app/registry.h"
-#include "platform/tmemo.h"
+#include "platform/widgets/tmemo.h"
 #include "support/testenv.h"
 #include "windows/package_configuration/packageconfigurationwindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,12 +1,12 @@
 // The package installation window against a real HTTP server on 127.0.0.1:
 // downloads with their messages and shell-opens, the four text boxes filled
 // from "C:\temp", and the clean-up batch file.
-#include "app/registry.h"
-#include "platform/download.h"
+#include "platform/transfer/download.h"
 #include "support/downloads.h"
 #include "support/httpserver.h"
 #include "support/testenv.h"
 #include "windows/package_installation/packageinstallationwindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QFile>

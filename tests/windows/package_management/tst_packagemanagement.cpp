@@ -1,7 +1,7 @@
 // The package management window starts the three package batch files.
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "windows/package_management/packagemanagementwindow.h"
+#include "windows/registry.h"
 
 #include <QTest>
 

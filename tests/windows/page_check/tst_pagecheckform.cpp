@@ -2,13 +2,13 @@
 // page, each leading to its place; the character set fix as one step of
 // undo; a page without findings; a cancelled check; and a check that never
 // writes anything.
-#include "app/registry.h"
 #include "support/downloads.h"
 #include "support/testenv.h"
 #include "text/codepage.h"
 #include "text/pagefacts.h"
 #include "windows/main/mainwindow.h"
 #include "windows/page_check/pagecheckform.h"
+#include "windows/registry.h"
 
 #include <QApplication>
 #include <QDir>

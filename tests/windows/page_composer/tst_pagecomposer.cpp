@@ -1,9 +1,9 @@
 // The page composer: "Компиляция" joins the ten fragments as they stand,
 // shows the page, writes "Web.html" and "Code.txt" and opens the page; the
 // colour buttons replace the font fragment with their tag.
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "windows/page_composer/pagecomposer.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QTest>

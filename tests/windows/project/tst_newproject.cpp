@@ -1,13 +1,13 @@
 // The new-project and new-package dialogs: the title and description files,
 // creating the project through the template change window, and the picture.
-#include "app/registry.h"
-#include "platform/jpeg.h"
+#include "platform/jpeg/jpeg.h"
 #include "support/testenv.h"
 #include "windows/main/mainwindow.h"
 #include "windows/project/newpackagedialog.h"
 #include "windows/project/newprojectdialog.h"
 #include "windows/project/templatechangewindow.h"
 #include "windows/project/templatereplacewindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The project parameters window (read-only file names) and the project
 // options window, whose second check box switches "Просмотр кода".
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "windows/main/mainwindow.h"
 #include "windows/project/optionswindow.h"
 #include "windows/project/parameterswindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The template change and template replace windows: assembling the eight
 // fragments, putting the page into the editor, and "Code.txt".
-#include "app/registry.h"
 #include "support/testenv.h"
 #include "windows/main/mainwindow.h"
 #include "windows/project/templatechangewindow.h"
 #include "windows/project/templatereplacewindow.h"
+#include "windows/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // Mouse clicks go through the window system to whatever widget lies at the
 // point, as a user's click does, not straight to the widget named.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "app/registry.h"
 #include "support/testenv.h"
+#include "windows/registry.h"
 #include "windows/tips/tipswindow.h"
 
 #include <QTest>
