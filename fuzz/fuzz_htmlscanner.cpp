@@ -46,8 +46,8 @@ bool isTagNameChar(QChar c)
 
 bool endsAttribute(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\r' || c == u'=' || c == u'>' || c == u'/' || c == u'<'
-        || c == u'"' || c == u'\'';
+    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\r' || c == u'=' || c == u'>' || c == u'/' || c == u'<' || c == u'"'
+           || c == u'\'';
 }
 
 // The kind a line ending in `state` leaves open, or KindCount.
