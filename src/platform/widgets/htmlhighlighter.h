@@ -8,11 +8,12 @@
 // view when it is painted, and the few blocks an edit touches. The cost of
 // a paint or a keystroke therefore does not grow with the text, however
 // long it is and however broken its HTML.
+#include "text/htmlscanner.h"
+
 #include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringView>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -30,26 +31,10 @@ class HtmlHighlighter : public QObject
     Q_OBJECT
 
 public:
-    enum class Kind : quint8 { Tag, Attribute, Value, Comment, Entity, Doctype };
-    static constexpr int KindCount = 6;
-
-    // Where a line starts: in text, or inside a construct an earlier line opened.
-    enum class State : quint8 { Text, Comment, Doctype, Tag, BeforeValue, DoubleQuoted, SingleQuoted };
-
-    struct Token
-    {
-        qsizetype start;
-        qsizetype length;
-        Kind kind;
-        friend bool operator==(const Token &, const Token &) = default;
-    };
-
-    // Reads one line that starts in `state`, appends its coloured pieces to
-    // `tokens` (when given) and returns the state in which the next line
-    // starts. It knows tags, attributes, values, comments, declarations and
-    // character references, no more: what a script or style element holds is
-    // read as HTML too, and a "<" that opens no tag is text.
-    static State scanLine(QStringView line, State state, QList<Token> *tokens);
+    using Kind = HtmlScanner::Kind;
+    static constexpr int KindCount = HtmlScanner::KindCount;
+    using State = HtmlScanner::State;
+    using Token = HtmlScanner::Token;
 
     // `firstVisible` gives the block at the top of the edit's view.
     HtmlHighlighter(QPlainTextEdit *edit, std::function<QTextBlock()> firstVisible);
