@@ -10,7 +10,7 @@ import subprocess
 import time
 import urllib.parse
 
-from kvarnis_e2e import APP_TITLE, Session, check, wait_until
+from kvarnis_e2e import APP_TITLE, Session, Skip, check, wait_until
 
 ALL = {}
 
@@ -790,6 +790,29 @@ def display_lost(program, supplied, case):
         check("Sanitizer" not in output and "Segmentation" not in output, output[-3000:])
         left = temporaries(s.work, before) + temporaries(s.temp, before)
         check(not left, "left behind %r" % left)
+
+
+@scenario
+def display_lost_while_typing(program, supplied, screens):
+    """The X server goes away a moment after the user typed a line, before
+    the pause after which the journal is written: the program writes it as
+    it ends, so the next start could bring the line back."""
+    with Session(program, supplied, screens, SERVER_FILES) as s:
+        close_tips(s)
+        for attempt in range(3):
+            line = "<p>Набрано перед обрывом связи %d</p>" % attempt
+            s.type_into(s.text_box(s.main, "Код страницы"), line)
+            # Still within the pause: the journal does not hold the line yet.
+            if cp1251(line) not in s.journals():
+                break
+        else:
+            raise Skip("the journal was written before the display could be taken away")
+        s.kill_display()
+        wait_until(lambda: not s.running(), 20, 0.1, "the program to end")
+        output = s.program_output()
+        check(s.proc.returncode in (0, 1), "the program ended by signal or with %s\n%s" % (s.proc.returncode, output[-3000:]))
+        check("Sanitizer" not in output and "Segmentation" not in output, output[-3000:])
+        check(cp1251(line) in s.journals(), "the journal holds the typed line: %r" % s.journals())
 
 
 @scenario

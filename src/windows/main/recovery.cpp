@@ -1,5 +1,6 @@
 #include "windows/main/recovery.h"
 
+#include "platform/setup/displaylost.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/tmemo.h"
 #include "text/errors.h"
@@ -34,6 +35,8 @@ Recovery::Recovery(QObject *parent, TMemo *page, TMenuItem *restoreItem, std::fu
     connect(m_page, &TMemo::textReplaced, this, [this] { m_pause.start(0); });
     // The program ends by its main window (or its session ends).
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Recovery::writeNow);
+    // Or its display goes.
+    whenDisplayLost(this, [this] { writeNow(); });
 
     // One look at the journals' folder.
     m_earlier = m_journal.latestEarlier();

@@ -4,7 +4,7 @@
 // bytes are written to a journal of this run (PageJournal) about a second
 // after the user stops typing and right after a command that replaces the
 // whole page, on a thread of its own (JournalWriter), and when the program
-// ends, before it ends; "Восстановить страницу" brings back the latest
+// ends (also when its display goes), before it ends; "Восстановить страницу" brings back the latest
 // journal of an earlier run in this working folder. At start it also
 // removes the temporary files a killed save left.
 #include "text/pagejournal.h"
