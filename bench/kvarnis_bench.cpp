@@ -415,6 +415,13 @@ int main(int argc, char **argv)
     const QString url = QStringLiteral("http://" KVARNIS_UPDATE_HOST "/hdd/DB/codes.zip");
     const QString curlConnect = QStringLiteral(KVARNIS_UPDATE_HOST ":80:127.0.0.1:%1").arg(port);
 
+    // The one number a measurement in a fresh process prints.
+    const auto childNumber = [&](const QString &mode) {
+        QByteArray out;
+        runProcess(self, {QStringLiteral("--child"), mode, dir.path()}, &out);
+        return out.trimmed().toDouble();
+    };
+
     // Ten keystrokes at the end of the text, each shown before the next.
     const auto typeAtEnd = [](QPlainTextEdit *edit) {
         edit->moveCursor(QTextCursor::End);
@@ -616,17 +623,7 @@ int main(int argc, char **argv)
                                 QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
          }},
         {"end of the program, the default page changed (its journal)", "the same end, the page unchanged", 10,
-         [&] {
-             QByteArray out;
-             runProcess(self, {QStringLiteral("--child"), QStringLiteral("end-app"), dir.path()}, &out);
-             return out.trimmed().toDouble();
-         },
-         [&] {
-             QByteArray out;
-             runProcess(self, {QStringLiteral("--child"), QStringLiteral("end-floor"), dir.path()}, &out);
-             return out.trimmed().toDouble();
-         },
-         true},
+         [&] { return childNumber(QStringLiteral("end-app")); }, [&] { return childNumber(QStringLiteral("end-floor")); }, true},
         {"one keystroke at the end of that page", "one keystroke in the default page", 2.0,
          [&] {
              shown(page);
@@ -797,16 +794,7 @@ int main(int argc, char **argv)
                                                         QStringLiteral("http://127.0.0.1:%1/live.html").arg(port)});
          }},
         {"peak memory with the 20 MB page loaded", "the bare window holding the same text", 1.3,
-         [&] {
-             QByteArray out;
-             runProcess(self, {QStringLiteral("--child"), QStringLiteral("memory-app"), dir.path()}, &out);
-             return out.trimmed().toDouble();
-         },
-         [&] {
-             QByteArray out;
-             runProcess(self, {QStringLiteral("--child"), QStringLiteral("memory-floor"), dir.path()}, &out);
-             return out.trimmed().toDouble();
-         }},
+         [&] { return childNumber(QStringLiteral("memory-app")); }, [&] { return childNumber(QStringLiteral("memory-floor")); }},
     };
 
     std::printf("%-52s %-40s %10s %10s %7s %7s\n", "work", "floor", "own", "floor", "ratio", "goal");
