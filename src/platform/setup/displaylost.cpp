@@ -30,14 +30,20 @@ void watchMessages(QtMsgType type, const QMessageLogContext &context, const QStr
             if (hook.context)
                 hook.last();
     }
-    previous(type, context, message);
+    // Qt hands back its own default handler when there was none before.
+    if (previous)
+        previous(type, context, message);
 }
 
 } // namespace
 
 void whenDisplayLost(QObject *context, std::function<void()> last)
 {
-    static const bool installed = (previous = qInstallMessageHandler(watchMessages)) != nullptr;
+    // Installed once, in front of whatever handler there was.
+    static const bool installed = [] {
+        previous = qInstallMessageHandler(watchMessages);
+        return true;
+    }();
     Q_UNUSED(installed);
     std::erase_if(hooks, [](const Hook &hook) { return !hook.context; });
     hooks.push_back({context, std::move(last)});
