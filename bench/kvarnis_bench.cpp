@@ -422,6 +422,13 @@ int main(int argc, char **argv)
         return out.trimmed().toDouble();
     };
 
+    // A durable copy of the page's bytes, the floor of everything that writes
+    // a page and flushes it to the disk.
+    const auto durableCopy = [](const QString &to) {
+        return runProcess(QStringLiteral("dd"), {QStringLiteral("if=Code.txt"), QStringLiteral("of=") + to, QStringLiteral("bs=1M"),
+                                                 QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
+    };
+
     // Ten keystrokes at the end of the text, each shown before the next.
     const auto typeAtEnd = [](QPlainTextEdit *edit) {
         edit->moveCursor(QTextCursor::End);
@@ -592,8 +599,7 @@ int main(int argc, char **argv)
          [&] {
              return seconds([&] {
                  for (int i = 0; i < 5; ++i)
-                     runProcess(QStringLiteral("dd"), {QStringLiteral("if=Code.txt"), QStringLiteral("of=copy%1.txt").arg(i),
-                                                       QStringLiteral("bs=1M"), QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
+                     durableCopy(QStringLiteral("copy%1.txt").arg(i));
              });
          }},
         {"journal of that page", "a durable copy of its bytes (dd conv=fsync)", 1.2,
@@ -601,11 +607,7 @@ int main(int argc, char **argv)
              main.Memo1->setText(++journaled % 2 ? otherPage : page);
              return seconds([&] { recovery.writeNow(); });
          },
-         [&] {
-             return runProcess(QStringLiteral("dd"),
-                               {QStringLiteral("if=Code.txt"), QStringLiteral("of=copy.txt"), QStringLiteral("bs=1M"),
-                                QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
-         }},
+         [&] { return durableCopy(QStringLiteral("copy.txt")); }},
         {"journal of that page after a keystroke: window held up", "a durable copy of its bytes (dd conv=fsync)", 1.2,
          [&] {
              shown(page);
@@ -617,11 +619,7 @@ int main(int argc, char **argv)
              recovery.waitForWrites();
              return s;
          },
-         [&] {
-             return runProcess(QStringLiteral("dd"),
-                               {QStringLiteral("if=Code.txt"), QStringLiteral("of=copy.txt"), QStringLiteral("bs=1M"),
-                                QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
-         }},
+         [&] { return durableCopy(QStringLiteral("copy.txt")); }},
         {"end of the program, the default page changed (its journal)", "the same end, the page unchanged", 10,
          [&] { return childNumber(QStringLiteral("end-app")); }, [&] { return childNumber(QStringLiteral("end-floor")); }, true},
         {"one keystroke at the end of that page", "one keystroke in the default page", 2.0,
